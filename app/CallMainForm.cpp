@@ -1,0 +1,21 @@
+#include "app/CallMainForm.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "core/TAplicacao.h"
+#include "ui/TFrenteGrafica.h"
+
+extern "C" QUIL_EXPORT int CallMainForm() {
+    std::unique_ptr<QApplication> propria;
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char nome[] = "quil";
+        static char* argv[] = {nome, nullptr};
+        propria = std::make_unique<QApplication>(argc, argv);
+    }
+    quil::ui::TFrenteGrafica frente;
+    auto r = quil::TAplicacao::Instancia().Executa(frente);
+    using R = quil::TAplicacao::Resultado;
+    return (r == R::SemIni || r == R::ErroAbertura) ? 1 : 0;
+}

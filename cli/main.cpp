@@ -1,0 +1,28 @@
+// quilctl: the program's jobs without windows.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/Comandos.h"
+#include "core/TAplicacao.h"
+
+int main(int argc, char** argv) {
+    quil::TAplicacao::DefineArgumentos(argc, argv);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--home") == 0) {
+            ++i;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--home=", 7) == 0) continue;
+        args.emplace_back(argv[i]);
+    }
+    try {
+        return quil::cli::Executa(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Erro: %s\n", e.what());
+        return 1;
+    }
+}

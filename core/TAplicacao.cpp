@@ -1,0 +1,154 @@
+#include "core/TAplicacao.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "core/TAmbiente.h"
+
+namespace quil {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string g_home;
+
+std::string ComBarra(std::string p) {
+    if (p.empty() || p.back() != '/') p += '/';
+    return p;
+}
+}  // namespace
+
+TAplicacao::TAplicacao() { pastas_.programa = PastaProgramaPadrao(); }
+
+TAplicacao& TAplicacao::Instancia() {
+    static TAplicacao app;
+    return app;
+}
+
+void TAplicacao::DefineArgumentos(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) g_home = argv[++i];
+        else if (std::strncmp(argv[i], "--home=", 7) == 0) g_home = argv[i] + 7;
+    }
+    if (!g_home.empty()) Instancia().DefinePastaPrograma(g_home);
+}
+
+std::string TAplicacao::PastaProgramaPadrao() {
+    if (!g_home.empty()) return ComBarra(fs::absolute(g_home).lexically_normal().string());
+    if (const char* h = std::getenv("QUIL_HOME"); h && *h)
+        return ComBarra(fs::absolute(h).lexically_normal().string());
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return ComBarra(fs::current_path().string());
+    return ComBarra(exe.parent_path().string());
+}
+
+void TAplicacao::DefinePastaPrograma(const std::string& pasta) {
+    pastas_.programa = ComBarra(fs::absolute(pasta).lexically_normal().string());
+}
+
+TIbxUtils& TAplicacao::BD() {
+    if (!bd_) throw std::logic_error("Banco de dados não criado");
+    return *bd_;
+}
+
+void PreparaTravasBanco(const TPastas& pastas) {
+    const char* atual = std::getenv("FIREBIRD_LOCK");
+    if (atual && *atual) return;
+    std::error_code ec;
+    fs::create_directories(pastas.Travas(), ec);
+    setenv("FIREBIRD_LOCK", pastas.Travas().c_str(), 1);
+}
+
+void TAplicacao::LimpaPasta(const std::string& pasta) {
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code ec2;
+        if (it->is_regular_file(ec2) || it->is_symlink(ec2)) fs::remove(it->path(), ec2);
+    }
+}
+
+void TAplicacao::PreparaTemp() {
+    std::error_code ec;
+    if (fs::is_directory(pastas_.Temp(), ec)) LimpaPasta(pastas_.Temp());
+    else fs::create_directories(pastas_.Temp(), ec);
+}
+
+void TAplicacao::CarregaDataPagamento() {
+    auto r = BD().Query("SELECT DT_PAGAMENTO FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
+    dataPagamento_ = r->IsEmpty() ? NullDate : r->FieldByName("DT_PAGAMENTO").AsDateTime();
+}
+
+void TAplicacao::CarregaDataEdital() {
+    auto r = BD().Query("SELECT DISTINCT DT_EDITAL_PRORATA AS DATA_EDITAL FROM QMDTBT18_INDICE_PRORATA");
+    dataEdital_ = r->IsEmpty() ? NullDate : r->FieldByName("DATA_EDITAL").AsDateTime();
+}
+
+bool TAplicacao::ExisteEmpresa() {
+    auto r = BD().Query("SELECT FIRST 1 NU_INSCRICAO FROM QMDTBG02_EMPRESA");
+    return !r->IsEmpty();
+}
+
+bool TAplicacao::Abre(TFrenteAplicacao& frente, Resultado& motivo) {
+    try {
+        bd_ = std::make_unique<TIbxUtils>();
+        if (!fs::exists(pastas_.Ini())) {
+            frente.AvisoSistema(TextoSemIni(), TituloSemIni());
+            bd_.reset();
+            motivo = Resultado::SemIni;
+            return false;
+        }
+        const std::vector<std::string> linhas = LeLinhas(pastas_.Ini());
+        PreparaTravasBanco(pastas_);
+        bd_->DefineBanco(pastas_.Banco(), TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        bd_->DefineArquivoLog(pastas_.LogSQL());
+        bd_->Connect();
+        configuracao_.Padroes();
+        CarregaDataEdital();
+        CarregaDataPagamento();
+        configuracao_.LeConfiguracao(linhas);
+        bd_->SetLogSQL(configuracao_.LogSQL);
+    } catch (const std::exception& e) {
+        frente.TrataErro(e);
+        bd_.reset();
+        motivo = Resultado::ErroAbertura;
+        return false;
+    }
+    PreparaTemp();
+    return true;
+}
+
+void TAplicacao::Encerra() {
+    std::error_code ec;
+    if (fs::is_directory(pastas_.Temp(), ec)) LimpaPasta(pastas_.Temp());
+    try {
+        if (bd_ && bd_->InTransaction()) bd_->Rollback();
+    } catch (...) {
+    }
+    try {
+        bd_.reset();
+    } catch (...) {
+    }
+}
+
+TAplicacao::Resultado TAplicacao::Executa(TFrenteAplicacao& frente) {
+    Resultado r;
+    if (!Abre(frente, r)) return r;
+    r = Resultado::SemEmpresa;
+    try {
+        if (!ExisteEmpresa()) frente.MostraEntrada();
+        if (ExisteEmpresa()) {
+            frente.MostraPrincipal();
+            r = Resultado::Principal;
+        }
+    } catch (const std::exception& e) {
+        frente.TrataErro(e);
+    }
+    Encerra();
+    return r;
+}
+
+}  // namespace quil

@@ -1,0 +1,876 @@
+#include "core/TIbxUtils.h"
+
+#include <firebird/Interface.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace Firebird;
+
+namespace quil {
+
+namespace {
+
+IMaster* Master() {
+    static IMaster* master = fb_get_master_interface();
+    return master;
+}
+
+// 17/11/1858 (the engine's day zero) counted from 30/12/1899.
+constexpr int kDeslocamentoData = 15018;
+constexpr unsigned kCharsetUtf8 = 4;
+constexpr int64_t kFracoesPorDia = 864000000;  // ISC_TIME units (1/10000 s)
+
+std::string FormataStatus(IStatus* status) {
+    char buf[2048];
+    Master()->getUtilInterface()->formatStatus(buf, sizeof buf, status);
+    return buf;
+}
+
+[[noreturn]] void LancaFb(const FbException& e) {
+    IStatus* st = e.getStatus();
+    std::string msg = FormataStatus(st);
+    const intptr_t* erros = st->getErrors();
+    int64_t codigo = (erros && erros[0] == isc_arg_gds) ? erros[1] : 0;
+    int sqlcode = erros ? isc_sqlcode(erros) : 0;
+    if (msg.find("Database already opened with engine instance") != std::string::npos)
+        msg = "O banco de dados já está aberto por outro processo do programa. Feche-o e tente "
+              "de novo.\n" + msg;
+    throw EBancoDados(msg, sqlcode, codigo);
+}
+
+// Keeps at most n characters of a UTF-8 text padded by the engine with blanks to n*4 bytes.
+std::string AjustaChar(const char* p, unsigned bytes, unsigned charset, unsigned caracteres) {
+    std::string s(p, bytes);
+    if (charset != kCharsetUtf8) return s;
+    unsigned conta = 0;
+    size_t i = 0;
+    while (i < s.size() && conta < caracteres) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        i += len;
+        ++conta;
+    }
+    if (i < s.size()) s.resize(i);
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Parametro
+
+Parametro Parametro::Data(TDateTime d) {
+    Parametro p;
+    if (d == NullDate) return p;
+    p.tipo_ = Tipo::Data;
+    p.real_ = std::floor(d);
+    return p;
+}
+
+Parametro Parametro::DataHora(TDateTime d) {
+    Parametro p;
+    if (d == NullDate) return p;
+    p.tipo_ = Tipo::DataHora;
+    p.real_ = d;
+    return p;
+}
+
+Parametro Parametro::Dinheiro(double v) {
+    Parametro p;
+    p.tipo_ = Tipo::Dinheiro;
+    p.inteiro_ = std::llround(v * 100.0);
+    return p;
+}
+
+Parametro Parametro::TextoOuNulo(const std::string& v) {
+    if (v.find_first_not_of(' ') == std::string::npos) return {};
+    return Parametro(v);
+}
+
+Parametro Parametro::InteiroOuNulo(long long v) {
+    if (v == 0) return {};
+    return Parametro(v);
+}
+
+std::string Parametro::ParaLog() const {
+    switch (tipo_) {
+    case Tipo::Nulo: return "NULL";
+    case Tipo::Inteiro: return std::to_string(inteiro_);
+    case Tipo::Real: {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.15g", real_);
+        return b;
+    }
+    case Tipo::Dinheiro: {
+        char b[64];
+        long long a = std::llabs(inteiro_);
+        std::snprintf(b, sizeof b, "%s%lld.%02lld", inteiro_ < 0 ? "-" : "", a / 100, a % 100);
+        return b;
+    }
+    case Tipo::Texto: {
+        std::string s = "'";
+        for (char c : texto_) {
+            s += c;
+            if (c == '\'') s += '\'';
+        }
+        return s + "'";
+    }
+    case Tipo::Data: return "'" + FormataDataHora("yyyy-mm-dd", real_) + "'";
+    case Tipo::DataHora: return "'" + FormataDataHora("yyyy-mm-dd hh:nn:ss", real_) + "'";
+    }
+    return "";
+}
+
+// ---------------------------------------------------------------- Impl
+
+struct EntradaCache {
+    IStatement* st;
+    std::list<std::string>::iterator uso;
+};
+
+struct TIbxUtils::Impl {
+    IAttachment* att = nullptr;
+    ITransaction* tra = nullptr;
+    uint64_t geracao = 1;
+    std::map<std::string, EntradaCache> cache;
+    std::list<std::string> ordemUso;  // most recent first
+    static constexpr size_t kMaxCache = 128;
+};
+
+// ---------------------------------------------------------------- TDBUtils
+
+void TDBUtils::Connect() {
+    conectado_ = false;
+    AjustaParametros();
+    AbreConexao();
+    conectado_ = true;
+}
+
+void TDBUtils::WriteLog(const std::string& texto, const std::string* erro) {
+    if (arquivoLog_.empty()) return;
+    std::ofstream f(arquivoLog_, std::ios::app | std::ios::binary);
+    if (!f) return;
+    std::string titulo = tituloJanela_ ? tituloJanela_() : std::string();
+    f << "\n" << titulo << "\n"
+      << FormataDataHora("dd/mm/yyyy hh:nn:ss", Agora()) << " ----------------------\n"
+      << texto << "\n";
+    if (erro)
+        f << "ERRO              ----------------------\n" << *erro << "\n";
+    else
+        f << "SUCESSO             ----------------------\n";
+    f << "\n";
+}
+
+// ---------------------------------------------------------------- TComando
+
+TComando::TComando(TIbxUtils& db, std::string sql, IStatement* st)
+    : db_(db), sql_(std::move(sql)), st_(st), geracao_(db.impl_->geracao) {}
+
+TComando::~TComando() {
+    std::lock_guard lock(db_.mutex_);
+    if (st_) st_->release();
+}
+
+// ---------------------------------------------------------------- TIbxUtils
+
+TIbxUtils::TIbxUtils() : impl_(std::make_unique<Impl>()) {}
+
+namespace {
+TIbxUtils* g_instancia = nullptr;
+}
+
+TIbxUtils::~TIbxUtils() {
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+    if (g_instancia == this) g_instancia = nullptr;
+}
+
+TIbxUtils* TIbxUtils::AccessInstance(int request) {
+    switch (request) {
+    case 0: return g_instancia;
+    case 1:
+        if (!g_instancia) g_instancia = new TIbxUtils();
+        return g_instancia;
+    case 2: g_instancia = nullptr; return nullptr;
+    default: {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "Parâmetro %d ilegal em AccessInstance", request);
+        throw std::invalid_argument(buf);
+    }
+    }
+}
+
+bool TIbxUtils::InTransaction() const {
+    std::lock_guard lock(mutex_);
+    return impl_->tra != nullptr;
+}
+
+void TIbxUtils::AjustaParametros() {
+    // Path, user and password are read when the attachment is opened (AbreConexao).
+}
+
+void TIbxUtils::AbreConexao() {
+    std::lock_guard lock(mutex_);
+    if (impl_->att) Disconnect();
+    ThrowStatusWrapper status(Master()->getStatus());
+    IXpbBuilder* dpb = nullptr;
+    try {
+        if (!std::filesystem::exists(caminho_))
+            throw EBancoDados("Arquivo do banco de dados não encontrado: " + caminho_);
+        dpb = Master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, usuario_.c_str());
+        dpb->insertString(&status, isc_dpb_password, senha_.c_str());
+        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        IProvider* prov = Master()->getDispatcher();
+        impl_->att = prov->attachDatabase(&status, caminho_.c_str(), dpb->getBufferLength(&status),
+                                          dpb->getBuffer(&status));
+        prov->release();
+        dpb->dispose();
+        status.dispose();
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        ultimoErro_ = FormataStatus(e.getStatus());
+        status.dispose();
+        LancaFb(e);
+    }
+    ++impl_->geracao;
+}
+
+void TIbxUtils::CriaBanco() {
+    std::lock_guard lock(mutex_);
+    if (impl_->att) Disconnect();
+    ThrowStatusWrapper status(Master()->getStatus());
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = Master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, usuario_.c_str());
+        dpb->insertString(&status, isc_dpb_password, senha_.c_str());
+        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertString(&status, isc_dpb_set_db_charset, "WIN1252");
+        dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
+        dpb->insertInt(&status, isc_dpb_page_size, 8192);
+        IProvider* prov = Master()->getDispatcher();
+        impl_->att = prov->createDatabase(&status, caminho_.c_str(), dpb->getBufferLength(&status),
+                                          dpb->getBuffer(&status));
+        prov->release();
+        dpb->dispose();
+        status.dispose();
+    } catch (const FbException& e) {
+        if (dpb) dpb->dispose();
+        ultimoErro_ = FormataStatus(e.getStatus());
+        status.dispose();
+        LancaFb(e);
+    }
+    ++impl_->geracao;
+    conectado_ = true;
+}
+
+void TIbxUtils::LimpaCache() {
+    for (auto& [sql, e] : impl_->cache) e.st->release();
+    impl_->cache.clear();
+    impl_->ordemUso.clear();
+}
+
+void TIbxUtils::Disconnect() {
+    std::lock_guard lock(mutex_);
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        if (impl_->tra) {
+            ITransaction* t = impl_->tra;
+            impl_->tra = nullptr;
+            try {
+                t->rollback(&status);
+            } catch (const FbException&) {
+                t->release();
+            }
+        }
+        LimpaCache();
+        if (impl_->att) {
+            IAttachment* a = impl_->att;
+            impl_->att = nullptr;
+            try {
+                a->detach(&status);
+            } catch (const FbException&) {
+                a->release();
+            }
+        }
+    } catch (...) {
+        status.dispose();
+        conectado_ = false;
+        throw;
+    }
+    status.dispose();
+    conectado_ = false;
+}
+
+void TIbxUtils::StartTransaction() {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    if (impl_->tra) throw EBancoDados("Transação já está ativa");
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        // Engine defaults: snapshot, wait, read-write.
+        impl_->tra = impl_->att->startTransaction(&status, 0, nullptr);
+    } catch (const FbException& e) {
+        ultimoErro_ = FormataStatus(e.getStatus());
+        status.dispose();
+        LancaFb(e);
+    }
+    status.dispose();
+}
+
+void TIbxUtils::Commit() {
+    std::lock_guard lock(mutex_);
+    if (!impl_->tra) throw EBancoDados("Nenhuma transação ativa para confirmar");
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        impl_->tra->commit(&status);
+        impl_->tra = nullptr;
+    } catch (const FbException& e) {
+        ultimoErro_ = FormataStatus(e.getStatus());
+        status.dispose();
+        LancaFb(e);  // the transaction stays active: the caller rolls it back
+    }
+    status.dispose();
+}
+
+void TIbxUtils::Rollback() {
+    std::lock_guard lock(mutex_);
+    if (!impl_->tra) throw EBancoDados("Nenhuma transação ativa para desfazer");
+    ThrowStatusWrapper status(Master()->getStatus());
+    ITransaction* t = impl_->tra;
+    impl_->tra = nullptr;
+    try {
+        t->rollback(&status);
+    } catch (const FbException& e) {
+        t->release();
+        ultimoErro_ = FormataStatus(e.getStatus());
+        status.dispose();
+        LancaFb(e);
+    }
+    status.dispose();
+}
+
+IStatement* TIbxUtils::PreparaCache(const std::string& sql) {
+    auto it = impl_->cache.find(sql);
+    if (it != impl_->cache.end()) {
+        impl_->ordemUso.erase(it->second.uso);
+        impl_->ordemUso.push_front(sql);
+        it->second.uso = impl_->ordemUso.begin();
+        return it->second.st;
+    }
+    ThrowStatusWrapper status(Master()->getStatus());
+    IStatement* st = nullptr;
+    try {
+        st = impl_->att->prepare(&status, impl_->tra, 0, sql.c_str(), SQL_DIALECT_V6,
+                                 IStatement::PREPARE_PREFETCH_METADATA);
+        unsigned tipo = st->getType(&status);
+        status.dispose();
+        if (tipo == isc_info_sql_stmt_ddl) {
+            // Structure changes: nothing prepared before may keep a stale view of the tables.
+            LimpaCache();
+            return st;  // the caller releases it
+        }
+    } catch (const FbException& e) {
+        status.dispose();
+        LancaFb(e);
+    }
+    if (impl_->cache.size() >= Impl::kMaxCache) {
+        const std::string velho = impl_->ordemUso.back();
+        impl_->ordemUso.pop_back();
+        impl_->cache[velho].st->release();
+        impl_->cache.erase(velho);
+    }
+    impl_->ordemUso.push_front(sql);
+    impl_->cache[sql] = EntradaCache{st, impl_->ordemUso.begin()};
+    return st;
+}
+
+namespace {
+
+// Builds the input message for a statement from our bound values.
+struct MensagemEntrada {
+    IMessageMetadata* meta = nullptr;
+    std::vector<unsigned char> buffer;
+    ~MensagemEntrada() {
+        if (meta) meta->release();
+    }
+};
+
+void MontaEntrada(ThrowStatusWrapper& status, IStatement* st, const Parametros& p, MensagemEntrada& m) {
+    IMessageMetadata* original = st->getInputMetadata(&status);
+    unsigned n = original->getCount(&status);
+    if (n != p.size()) {
+        original->release();
+        throw EBancoDados("O comando espera " + std::to_string(n) + " parâmetro(s) e recebeu " +
+                          std::to_string(p.size()));
+    }
+    if (n == 0) {
+        m.meta = original;
+        return;
+    }
+    IMetadataBuilder* b = original->getBuilder(&status);
+    for (unsigned i = 0; i < n; ++i) {
+        const Parametro& v = p[i];
+        switch (v.tipo()) {
+        case Parametro::Tipo::Nulo: {
+            // Keep the column's own type; only the null flag matters.
+            unsigned t = original->getType(&status, i);
+            b->setType(&status, i, t | 1);
+            break;
+        }
+        case Parametro::Tipo::Inteiro:
+            b->setType(&status, i, SQL_INT64 + 1);
+            b->setLength(&status, i, 8);
+            b->setScale(&status, i, 0);
+            break;
+        case Parametro::Tipo::Dinheiro:
+            b->setType(&status, i, SQL_INT64 + 1);
+            b->setLength(&status, i, 8);
+            b->setScale(&status, i, -2);
+            break;
+        case Parametro::Tipo::Real:
+            b->setType(&status, i, SQL_DOUBLE + 1);
+            b->setLength(&status, i, 8);
+            b->setScale(&status, i, 0);
+            break;
+        case Parametro::Tipo::Texto:
+            b->setType(&status, i, SQL_VARYING + 1);
+            b->setLength(&status, i, static_cast<unsigned>(std::max<size_t>(v.texto().size(), 1)));
+            b->setCharSet(&status, i, kCharsetUtf8);
+            b->setScale(&status, i, 0);
+            break;
+        case Parametro::Tipo::Data:
+            b->setType(&status, i, SQL_TYPE_DATE + 1);
+            b->setLength(&status, i, 4);
+            b->setScale(&status, i, 0);
+            break;
+        case Parametro::Tipo::DataHora:
+            b->setType(&status, i, SQL_TIMESTAMP + 1);
+            b->setLength(&status, i, 8);
+            b->setScale(&status, i, 0);
+            break;
+        }
+    }
+    original->release();
+    m.meta = b->getMetadata(&status);
+    b->release();
+    m.buffer.assign(m.meta->getMessageLength(&status), 0);
+    unsigned char* buf = m.buffer.data();
+    for (unsigned i = 0; i < n; ++i) {
+        const Parametro& v = p[i];
+        auto* nulo = reinterpret_cast<short*>(buf + m.meta->getNullOffset(&status, i));
+        unsigned char* dado = buf + m.meta->getOffset(&status, i);
+        *nulo = v.tipo() == Parametro::Tipo::Nulo ? -1 : 0;
+        switch (v.tipo()) {
+        case Parametro::Tipo::Nulo: break;
+        case Parametro::Tipo::Inteiro:
+        case Parametro::Tipo::Dinheiro: {
+            int64_t x = v.inteiro();
+            std::memcpy(dado, &x, 8);
+            break;
+        }
+        case Parametro::Tipo::Real: {
+            double x = v.real();
+            std::memcpy(dado, &x, 8);
+            break;
+        }
+        case Parametro::Tipo::Texto: {
+            unsigned short len = static_cast<unsigned short>(v.texto().size());
+            std::memcpy(dado, &len, 2);
+            std::memcpy(dado + 2, v.texto().data(), len);
+            break;
+        }
+        case Parametro::Tipo::Data: {
+            ISC_DATE d = static_cast<ISC_DATE>(std::llround(v.real())) + kDeslocamentoData;
+            std::memcpy(dado, &d, 4);
+            break;
+        }
+        case Parametro::Tipo::DataHora: {
+            double dias = std::floor(v.real());
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = static_cast<ISC_DATE>(dias) + kDeslocamentoData;
+            int64_t fr = std::llround((v.real() - dias) * kFracoesPorDia);
+            if (fr >= kFracoesPorDia) fr = kFracoesPorDia - 1;
+            ts.timestamp_time = static_cast<ISC_TIME>(fr);
+            std::memcpy(dado, &ts, 8);
+            break;
+        }
+        }
+    }
+}
+
+std::string LeBlob(ThrowStatusWrapper& status, IAttachment* att, ITransaction* tra, ISC_QUAD id) {
+    IBlob* blob = att->openBlob(&status, tra, &id, 0, nullptr);
+    std::string r;
+    char buf[16384];
+    for (;;) {
+        unsigned lidos = 0;
+        int res = blob->getSegment(&status, sizeof buf, buf, &lidos);
+        if (res == IStatus::RESULT_OK || res == IStatus::RESULT_SEGMENT) r.append(buf, lidos);
+        else break;
+    }
+    blob->close(&status);
+    return r;
+}
+
+TValor Decodifica(ThrowStatusWrapper& status, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
+                  IAttachment* att, ITransaction* tra) {
+    TValor v;
+    if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(&status, i))) return v;
+    const unsigned char* d = buf + meta->getOffset(&status, i);
+    unsigned tipo = meta->getType(&status, i) & ~1u;
+    int escala = -meta->getScale(&status, i);
+    switch (tipo) {
+    case SQL_TEXT: {
+        unsigned len = meta->getLength(&status, i);
+        unsigned cs = meta->getCharSet(&status, i) & 0xFF;
+        v.tipo = TValor::Tipo::Texto;
+        v.texto = AjustaChar(reinterpret_cast<const char*>(d), len, cs, cs == kCharsetUtf8 ? len / 4 : len);
+        break;
+    }
+    case SQL_VARYING: {
+        unsigned short len;
+        std::memcpy(&len, d, 2);
+        v.tipo = TValor::Tipo::Texto;
+        v.texto.assign(reinterpret_cast<const char*>(d + 2), len);
+        break;
+    }
+    case SQL_SHORT: {
+        int16_t x;
+        std::memcpy(&x, d, 2);
+        v.tipo = TValor::Tipo::Inteiro;
+        v.inteiro = x;
+        v.escala = escala;
+        break;
+    }
+    case SQL_LONG: {
+        int32_t x;
+        std::memcpy(&x, d, 4);
+        v.tipo = TValor::Tipo::Inteiro;
+        v.inteiro = x;
+        v.escala = escala;
+        break;
+    }
+    case SQL_INT64: {
+        int64_t x;
+        std::memcpy(&x, d, 8);
+        v.tipo = TValor::Tipo::Inteiro;
+        v.inteiro = x;
+        v.escala = escala;
+        break;
+    }
+    case SQL_BOOLEAN:
+        v.tipo = TValor::Tipo::Inteiro;
+        v.inteiro = *d ? 1 : 0;
+        break;
+    case SQL_FLOAT: {
+        float x;
+        std::memcpy(&x, d, 4);
+        v.tipo = TValor::Tipo::Real;
+        v.real = x;
+        break;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        std::memcpy(&x, d, 8);
+        v.tipo = TValor::Tipo::Real;
+        v.real = x;
+        break;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE x;
+        std::memcpy(&x, d, 4);
+        v.tipo = TValor::Tipo::Data;
+        v.real = static_cast<double>(x) - kDeslocamentoData;
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, d, 8);
+        v.tipo = TValor::Tipo::DataHora;
+        v.real = static_cast<double>(ts.timestamp_date) - kDeslocamentoData +
+                 static_cast<double>(ts.timestamp_time) / kFracoesPorDia;
+        break;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, d, 4);
+        v.tipo = TValor::Tipo::DataHora;
+        v.real = static_cast<double>(t) / kFracoesPorDia;
+        break;
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, d, sizeof id);
+        v.tipo = TValor::Tipo::Texto;
+        v.texto = LeBlob(status, att, tra, id);
+        break;
+    }
+    default: throw EBancoDados("Tipo de coluna não suportado: " + std::to_string(tipo));
+    }
+    return v;
+}
+
+}  // namespace
+
+void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros& parametros,
+                        TConjunto* resultado) {
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        MensagemEntrada entrada;
+        MontaEntrada(status, st, parametros, entrada);
+        const void* bufEntrada = entrada.buffer.empty() ? nullptr : entrada.buffer.data();
+        unsigned tipo = st->getType(&status);
+        IMessageMetadata* saida = st->getOutputMetadata(&status);
+        unsigned colunas = saida->getCount(&status);
+        std::vector<unsigned char> bufSaida(saida->getMessageLength(&status));
+        auto LeLinha = [&]() {
+            std::vector<TValor> linha;
+            linha.reserve(colunas);
+            for (unsigned i = 0; i < colunas; ++i)
+                linha.push_back(Decodifica(status, saida, i, bufSaida.data(), impl_->att, impl_->tra));
+            resultado->AdicionaLinha(std::move(linha));
+        };
+        if (resultado) {
+            std::vector<std::string> nomes;
+            for (unsigned i = 0; i < colunas; ++i) nomes.emplace_back(saida->getAlias(&status, i));
+            *resultado = TConjunto(std::move(nomes));
+        }
+        if (tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd) {
+            IResultSet* rs = st->openCursor(&status, impl_->tra, entrada.meta, const_cast<void*>(bufEntrada),
+                                            saida, 0);
+            try {
+                while (rs->fetchNext(&status, bufSaida.data()) == IStatus::RESULT_OK)
+                    if (resultado) LeLinha();
+                rs->close(&status);
+            } catch (...) {
+                rs->release();
+                throw;
+            }
+        } else {
+            st->execute(&status, impl_->tra, entrada.meta, const_cast<void*>(bufEntrada),
+                        colunas ? saida : nullptr, colunas ? bufSaida.data() : nullptr);
+            if (resultado && colunas) LeLinha();
+        }
+        saida->release();
+        if (resultado) resultado->Abre();
+    } catch (const FbException& e) {
+        status.dispose();
+        LancaFb(e);
+    }
+    status.dispose();
+}
+
+std::string TIbxUtils::TextoLog(const std::string& sql, const Parametros& parametros) const {
+    if (parametros.empty()) return sql;
+    std::string s = sql + " /* parâmetros: ";
+    for (size_t i = 0; i < parametros.size(); ++i) {
+        if (i) s += ", ";
+        s += parametros[i].ParaLog();
+    }
+    return s + " */";
+}
+
+void TIbxUtils::Falha(const std::string& sql, const Parametros& p, const std::string& erro) {
+    ultimoErro_ = erro;
+    if (logSQL_) WriteLog(TextoLog(sql, p), &erro);
+}
+
+void TIbxUtils::ExecSQL(const std::string& sql, const Parametros& parametros) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    const bool iniciou = !impl_->tra;
+    try {
+        if (iniciou) StartTransaction();
+        IStatement* st = PreparaCache(sql);
+        const bool ddl = impl_->cache.find(sql) == impl_->cache.end();
+        try {
+            Executa(st, sql, parametros, nullptr);
+        } catch (...) {
+            if (ddl) st->release();
+            throw;
+        }
+        if (ddl) st->release();
+        if (logSQL_) WriteLog(TextoLog(sql, parametros), nullptr);
+        if (iniciou) Commit();
+    } catch (const std::exception& e) {
+        if (iniciou && impl_->tra) {
+            try {
+                Rollback();
+            } catch (...) {
+            }
+        }
+        Falha(sql, parametros, e.what());
+        throw;
+    }
+}
+
+TComandoPtr TIbxUtils::Prepara(const std::string& sql) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    const bool iniciou = !impl_->tra;
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        if (iniciou) StartTransaction();
+        IStatement* st = impl_->att->prepare(&status, impl_->tra, 0, sql.c_str(), SQL_DIALECT_V6,
+                                             IStatement::PREPARE_PREFETCH_METADATA);
+        status.dispose();
+        if (iniciou) Commit();
+        return TComandoPtr(new TComando(*this, sql, st));
+    } catch (const FbException& e) {
+        std::string msg = FormataStatus(e.getStatus());
+        status.dispose();
+        if (iniciou && impl_->tra) {
+            try {
+                Rollback();
+            } catch (...) {
+            }
+        }
+        Falha(sql, {}, msg);
+        LancaFb(e);
+    } catch (const std::exception& e) {
+        if (iniciou && impl_->tra) {
+            try {
+                Rollback();
+            } catch (...) {
+            }
+        }
+        Falha(sql, {}, e.what());
+        throw;
+    }
+}
+
+void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    if (comando.geracao_ != impl_->geracao) {
+        // Prepared on an earlier attachment: prepare it again on this one.
+        TComandoPtr novo = Prepara(comando.sql_);
+        std::swap(comando.st_, novo->st_);
+        comando.geracao_ = impl_->geracao;
+    }
+    const bool iniciou = !impl_->tra;
+    try {
+        if (iniciou) StartTransaction();
+        Executa(comando.st_, comando.sql_, parametros, nullptr);
+        if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
+        if (iniciou) Commit();
+    } catch (const std::exception& e) {
+        if (iniciou && impl_->tra) {
+            try {
+                Rollback();
+            } catch (...) {
+            }
+        }
+        Falha(comando.sql_, parametros, e.what());
+        throw;
+    }
+}
+
+namespace {
+std::string Duracao(std::chrono::system_clock::duration d) {
+    double dias = std::chrono::duration<double>(d).count() / 86400.0;
+    return FormataDataHora("hh:nn:ss", dias);
+}
+}  // namespace
+
+TConjuntoPtr TIbxUtils::Query(const std::string& sql, const Parametros& parametros) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    auto resultado = std::make_unique<TConjunto>();
+    const bool iniciou = !impl_->tra;
+    const TDateTime inicio = Agora();
+    const auto t0 = std::chrono::system_clock::now();
+    try {
+        if (iniciou) StartTransaction();
+        IStatement* st = PreparaCache(sql);
+        const bool ddl = impl_->cache.find(sql) == impl_->cache.end();
+        try {
+            Executa(st, sql, parametros, resultado.get());
+        } catch (...) {
+            if (ddl) st->release();
+            throw;
+        }
+        if (ddl) st->release();
+        const TDateTime fim = Agora();
+        if (logSQL_)
+            WriteLog(TextoLog(sql, parametros) + "\rTempo " + FormataDataHora("hh:nn:ss", inicio) + " a " +
+                         FormataDataHora("hh:nn:ss", fim) + " Diferença " +
+                         Duracao(std::chrono::system_clock::now() - t0),
+                     nullptr);
+        if (iniciou) Commit();
+    } catch (const std::exception& e) {
+        Falha(sql, parametros, e.what());
+        if (iniciou && impl_->tra) {
+            try {
+                Rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return resultado;
+}
+
+TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    if (comando.geracao_ != impl_->geracao) {
+        TComandoPtr novo = Prepara(comando.sql_);
+        std::swap(comando.st_, novo->st_);
+        comando.geracao_ = impl_->geracao;
+    }
+    auto resultado = std::make_unique<TConjunto>();
+    const bool iniciou = !impl_->tra;
+    try {
+        if (iniciou) StartTransaction();
+        Executa(comando.st_, comando.sql_, parametros, resultado.get());
+        if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
+        if (iniciou) Commit();
+    } catch (const std::exception& e) {
+        Falha(comando.sql_, parametros, e.what());
+        if (iniciou && impl_->tra) {
+            try {
+                Rollback();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    return resultado;
+}
+
+// ---------------------------------------------------------------- TTransacao
+
+TTransacao::TTransacao(TIbxUtils& db) : db_(db) {
+    if (!db_.InTransaction()) {
+        db_.StartTransaction();
+        propria_ = true;
+    }
+}
+
+TTransacao::~TTransacao() {
+    if (propria_ && !concluida_ && db_.InTransaction()) {
+        try {
+            db_.Rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void TTransacao::Commit() {
+    if (propria_ && !concluida_) db_.Commit();
+    concluida_ = true;
+}
+
+}  // namespace quil
