@@ -1,0 +1,254 @@
+// The database layer against a real embedded database file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/TAplicacao.h"
+#include "core/TIbxUtils.h"
+
+namespace fs = std::filesystem;
+using namespace quil;
+
+namespace {
+
+std::string LeArquivo(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class IbxUtilsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char modelo[] = "/tmp/quil_ibx_XXXXXX";
+        pasta_ = mkdtemp(modelo);
+        TPastas p{pasta_ + "/"};
+        fs::create_directories(p.Quil() + "BD");
+        PreparaTravasBanco(p);
+    }
+    static void TearDownTestSuite() { fs::remove_all(pasta_); }
+
+    void SetUp() override {
+        const std::string nome = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        caminho_ = pasta_ + "/" + nome + ".fdb";
+        db_.DefineBanco(caminho_, "UMEQ_IBHK7532", "kqzt7351");
+        db_.DefineArquivoLog(pasta_ + "/" + nome + ".log");
+        db_.CriaBanco();
+        db_.ExecSQL("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), C CHAR(5), "
+                    "VALOR NUMERIC(15,2), FATOR DOUBLE PRECISION, DATA DATE, QUANDO TIMESTAMP, "
+                    "GRANDE NUMERIC(14,0))");
+    }
+
+    static inline std::string pasta_;
+    std::string caminho_;
+    TIbxUtils db_;
+};
+
+int Conta(TIbxUtils& db) { return db.Query("SELECT COUNT(*) AS N FROM T")->FieldByName("N").AsInteger(); }
+
+TEST_F(IbxUtilsTest, ValoresVoltamComoForamGravados) {
+    const TDateTime data = EncodeDate(2009, 5, 11);
+    const TDateTime quando = EncodeDate(2026, 12, 12) + EncodeTime(23, 59, 58);
+    db_.ExecSQL("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                {1, "Ação O'Brien", "AB", Parametro::Dinheiro(1234.56), 0.123456789012, Parametro::Data(data),
+                 Parametro::DataHora(quando), 12345678901234LL});
+    db_.ExecSQL("INSERT INTO T (ID, NOME, DATA, VALOR) VALUES (?, ?, ?, ?)",
+                {2, Parametro::TextoOuNulo("  "), Parametro::Data(NullDate), Parametro::Dinheiro(0.29)});
+    auto r = db_.Query("SELECT * FROM T ORDER BY ID");
+    ASSERT_EQ(r->RecordCount(), 2);
+    EXPECT_EQ(r->FieldByName("nome").AsString(), "Ação O'Brien");
+    EXPECT_EQ(r->FieldByName("C").AsString(), "AB   ");  // CHAR keeps its width in characters
+    EXPECT_DOUBLE_EQ(r->FieldByName("VALOR").AsFloat(), 1234.56);
+    EXPECT_EQ(r->FieldByName("VALOR").AsString(), "1234,56");
+    EXPECT_DOUBLE_EQ(r->FieldByName("FATOR").AsFloat(), 0.123456789012);
+    EXPECT_EQ(r->FieldByName("DATA").AsDateTime(), data);
+    EXPECT_EQ(r->FieldByName("DATA").AsString(), "11/05/2009");
+    EXPECT_NEAR(r->FieldByName("QUANDO").AsDateTime(), quando, 1e-9);
+    EXPECT_EQ(r->FieldByName("GRANDE").AsInt64(), 12345678901234LL);
+    r->Next();
+    EXPECT_TRUE(r->FieldByName("NOME").IsNull());
+    EXPECT_EQ(r->FieldByName("NOME").AsString(), "");
+    EXPECT_EQ(r->FieldByName("DATA").AsDateTime(), NullDate);
+    EXPECT_EQ(r->FieldByName("VALOR").AsString(), "0,29");
+    EXPECT_THROW(r->FieldByName("NAO_EXISTE"), std::out_of_range);
+}
+
+TEST_F(IbxUtilsTest, TextoDoUsuarioNuncaAlteraOComando) {
+    const std::string hostil = "x'); DELETE FROM T; --";
+    db_.ExecSQL("INSERT INTO T (ID, NOME) VALUES (1, ?)", {hostil});
+    db_.ExecSQL("INSERT INTO T (ID, NOME) VALUES (2, ?)", {"outro"});
+    auto r = db_.Query("SELECT ID FROM T WHERE NOME = ?", {hostil});
+    ASSERT_EQ(r->RecordCount(), 1);
+    EXPECT_EQ(r->FieldByName("ID").AsInteger(), 1);
+    EXPECT_EQ(Conta(db_), 2);
+}
+
+TEST_F(IbxUtilsTest, CursorMarcaFimAoAvancarDaUltimaLinha) {
+    for (int i = 1; i <= 3; ++i) db_.ExecSQL("INSERT INTO T (ID) VALUES (?)", {i});
+    auto r = db_.Query("SELECT ID FROM T ORDER BY ID");
+    std::vector<int> vistos;
+    for (r->First(); !r->Eof(); r->Next()) vistos.push_back(r->FieldByName("ID").AsInteger());
+    EXPECT_EQ(vistos, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(r->FieldByName("ID").AsInteger(), 3);  // stays on the last row
+
+    auto vazio = db_.Query("SELECT ID FROM T WHERE ID < 0");
+    EXPECT_TRUE(vazio->Eof());
+    EXPECT_EQ(vazio->RecordCount(), 0);
+    EXPECT_TRUE(vazio->FieldByName("ID").IsNull());
+}
+
+TEST_F(IbxUtilsTest, ForaDeUmBlocoCadaComandoConfirmaSozinho) {
+    db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
+    EXPECT_FALSE(db_.InTransaction());
+    db_.Query("SELECT * FROM T");
+    EXPECT_FALSE(db_.InTransaction());
+    // A second attachment would not see uncommitted rows; reconnecting proves the commit.
+    db_.Disconnect();
+    db_.Connect();
+    EXPECT_EQ(Conta(db_), 1);
+}
+
+TEST_F(IbxUtilsTest, BlocoAbertoPeloChamadorFicaAbertoAteSeuFim) {
+    db_.StartTransaction();
+    db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
+    db_.Query("SELECT * FROM T");
+    EXPECT_TRUE(db_.InTransaction());
+    // A failing statement inside the bracket leaves it active; the caller undoes all of it.
+    EXPECT_THROW(db_.ExecSQL("INSERT INTO T (ID) VALUES (1)"), EBancoDados);
+    EXPECT_TRUE(db_.InTransaction());
+    EXPECT_THROW(db_.Query("SELECT NADA FROM T"), EBancoDados);
+    EXPECT_TRUE(db_.InTransaction());
+    db_.Rollback();
+    EXPECT_EQ(Conta(db_), 0);
+
+    db_.StartTransaction();
+    db_.ExecSQL("INSERT INTO T (ID) VALUES (2)");
+    db_.Commit();
+    EXPECT_EQ(Conta(db_), 1);
+    EXPECT_THROW(db_.Commit(), EBancoDados);
+}
+
+TEST_F(IbxUtilsTest, GuardaDesfazSemCommitENaoMexeEmBlocoExterno) {
+    {
+        TTransacao t(db_);
+        db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
+    }
+    EXPECT_FALSE(db_.InTransaction());
+    EXPECT_EQ(Conta(db_), 0);
+    {
+        TTransacao t(db_);
+        db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
+        {
+            TTransacao interna(db_);
+            EXPECT_FALSE(interna.Propria());
+            db_.ExecSQL("INSERT INTO T (ID) VALUES (2)");
+        }
+        EXPECT_TRUE(db_.InTransaction());
+        t.Commit();
+    }
+    EXPECT_EQ(Conta(db_), 2);
+}
+
+TEST_F(IbxUtilsTest, ComandoPreparadoServeEmLaco) {
+    auto cmd = db_.Prepara("INSERT INTO T (ID, NOME, VALOR) VALUES (?, ?, ?)");
+    TTransacao t(db_);
+    for (int i = 1; i <= 500; ++i)
+        db_.ExecSQL(*cmd, {i, "nome " + std::to_string(i), Parametro::Dinheiro(i * 0.01)});
+    t.Commit();
+    auto soma = db_.Query("SELECT SUM(VALOR) AS S FROM T");
+    EXPECT_EQ(soma->FieldByName("S").AsString(), "1252,5");
+    // Still usable after reconnecting.
+    db_.Disconnect();
+    db_.Connect();
+    db_.ExecSQL(*cmd, {501, "x", Parametro::Dinheiro(1)});
+    EXPECT_EQ(Conta(db_), 501);
+    EXPECT_THROW(db_.ExecSQL(*cmd, {1}), EBancoDados);  // wrong number of values
+}
+
+TEST_F(IbxUtilsTest, LogRegistraSucessoEErroNoFormatoCombinado) {
+    db_.DefineTituloJanelaAtiva([] { return std::string("Janela X"); });
+    db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");  // log off: nothing written
+    EXPECT_FALSE(fs::exists(db_.ArquivoLog()));
+    db_.SetLogSQL(true);
+    db_.Query("SELECT ID FROM T");
+    EXPECT_THROW(db_.ExecSQL("INSERT INTO T (ID) VALUES (1)"), EBancoDados);
+    const std::string log = LeArquivo(db_.ArquivoLog());
+    std::vector<std::string> linhas;
+    std::stringstream s(log);
+    for (std::string l; std::getline(s, l);) linhas.push_back(l);
+    ASSERT_GE(linhas.size(), 12u);
+    EXPECT_EQ(linhas[0], "");
+    EXPECT_EQ(linhas[1], "Janela X");
+    EXPECT_EQ(linhas[2].size(), 19u + 23u);
+    EXPECT_EQ(linhas[2].substr(19), " ----------------------");
+    EXPECT_EQ(linhas[3].rfind("SELECT ID FROM T\rTempo ", 0), 0u) << linhas[3];
+    EXPECT_NE(linhas[3].find(" a "), std::string::npos);
+    EXPECT_NE(linhas[3].find(" Diferença 00:00:0"), std::string::npos);
+    EXPECT_EQ(linhas[4], "SUCESSO             ----------------------");
+    EXPECT_EQ(linhas[5], "");
+    EXPECT_EQ(linhas[9], "INSERT INTO T (ID) VALUES (1)");
+    EXPECT_EQ(linhas[10], "ERRO              ----------------------");
+    EXPECT_NE(linhas[11].find("PRIMARY"), std::string::npos) << linhas[11];
+    EXPECT_EQ(db_.UltimoErro().find("violation") != std::string::npos, true);
+}
+
+TEST_F(IbxUtilsTest, AccessInstanceRecusaPedidoIlegal) {
+    EXPECT_EQ(TIbxUtils::AccessInstance(0), nullptr);
+    TIbxUtils* a = TIbxUtils::AccessInstance(1);
+    EXPECT_EQ(TIbxUtils::AccessInstance(1), a);
+    EXPECT_EQ(TIbxUtils::AccessInstance(0), a);
+    try {
+        TIbxUtils::AccessInstance(3);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Parâmetro 3 ilegal em AccessInstance");
+    }
+    delete a;  // the destructor forgets the registered instance
+    EXPECT_EQ(TIbxUtils::AccessInstance(0), nullptr);
+}
+
+TEST_F(IbxUtilsTest, BancoInexistenteDaErroClaro) {
+    TIbxUtils outro;
+    outro.DefineBanco(pasta_ + "/nao_existe.fdb", "UMEQ_IBHK7532", "kqzt7351");
+    EXPECT_THROW(outro.Connect(), EBancoDados);
+    EXPECT_FALSE(outro.Conectado());
+}
+
+// Runs only as the child process of the test below.
+TEST(IbxUtilsFilho, TentaAbrirBancoEmUso) {
+    const char* caminho = std::getenv("QUIL_TESTE_BANCO_EM_USO");
+    if (!caminho) GTEST_SKIP();
+    std::string msg;
+    try {
+        TIbxUtils outro;
+        outro.DefineBanco(caminho, "UMEQ_IBHK7532", "kqzt7351");
+        outro.Connect();
+        msg = "CONECTOU";
+    } catch (const EBancoDados& e) {
+        msg = e.what();
+    }
+    std::printf("<<%s>>\n", msg.c_str());
+}
+
+TEST_F(IbxUtilsTest, SegundoProcessoRecebeErroClaro) {
+    // The database stays attached here while another process tries to open it.
+    db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
+    const std::string cmd = "QUIL_TESTE_BANCO_EM_USO='" + caminho_ +
+                            "' " + fs::read_symlink("/proc/self/exe").string() + " --gtest_filter=IbxUtilsFilho.TentaAbrirBancoEmUso 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string saida;
+    char buf[512];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) saida.append(buf, n);
+    pclose(p);
+    EXPECT_EQ(saida.find("<<CONECTOU>>"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("já está aberto por outro processo"), std::string::npos) << saida;
+}
+
+}  // namespace
