@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/TAmbiente.h"
+#include "core/TEsquema.h"
 
 namespace quil {
 
@@ -90,6 +91,13 @@ void TAplicacao::CarregaDataEdital() {
 bool TAplicacao::ExisteEmpresa() {
     auto r = BD().Query("SELECT FIRST 1 NU_INSCRICAO FROM QMDTBG02_EMPRESA");
     return !r->IsEmpty();
+}
+
+void TAplicacao::PreparaJanelaPrincipal() {
+    const TDateTime data = DataVersaoSistema(BD());
+    textoVersao_ = VersaoSistema(BD());
+    if (data != NullDate) textoVersao_ += " de " + FormataDataHora("dd/mm/yyyy", data);
+    AtualizaEsquema(BD());
 }
 
 bool TAplicacao::Abre(TFrenteAplicacao& frente, Resultado& motivo) {

@@ -66,6 +66,11 @@ public:
 
     bool ExisteEmpresa();
 
+    // Start-up work of the main window before it is shown: keeps the version text for
+    // display and runs the schema upgrades.
+    void PreparaJanelaPrincipal();
+    const std::string& TextoVersao() const { return textoVersao_; }
+
     TIbxUtils& BD();
     bool TemBD() const { return static_cast<bool>(bd_); }
     TConfiguracao& Configuracao() { return configuracao_; }
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<TIbxUtils> bd_;
     TDateTime dataPagamento_ = NullDate;
     TDateTime dataEdital_ = NullDate;
+    std::string textoVersao_;
 };
 
 // Points the embedded engine's lock files at the program's own folder, before the first

@@ -27,10 +27,12 @@ void EntradaProvisoria() {
 }
 
 void PrincipalProvisoria() {
+    TAplicacao::Instancia().PreparaJanelaPrincipal();
     QDialog d;
     d.setWindowTitle("ZEVO Eletrônica");
     auto* l = new QVBoxLayout(&d);
-    l->addWidget(new QLabel("Janela principal."));
+    l->addWidget(new QLabel(QString::fromStdString("Janela principal.\nVersão " +
+                                                    TAplicacao::Instancia().TextoVersao())));
     auto* b = new QDialogButtonBox(QDialogButtonBox::Close);
     QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     l->addWidget(b);
