@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/TAplicacao.h"
+#include "ui/TApresentadorGrafico.h"
 #include "ui/TFrenteGrafica.h"
 
 extern "C" QUIL_EXPORT int CallMainForm() {
@@ -12,8 +13,9 @@ extern "C" QUIL_EXPORT int CallMainForm() {
         static int argc = 1;
         static char nome[] = "quil";
         static char* argv[] = {nome, nullptr};
-        propria = std::make_unique<QApplication>(argc, argv);
+        propria = std::make_unique<quil::ui::TAplicacaoQt>(argc, argv);
     }
+    quil::ui::InstalaTratamentoGrafico();
     quil::ui::TFrenteGrafica frente;
     auto r = quil::TAplicacao::Instancia().Executa(frente);
     using R = quil::TAplicacao::Resultado;

@@ -4,6 +4,7 @@
 
 #include "core/TConstrutorBanco.h"
 #include "core/TEsquema.h"
+#include "core/TMensagens.h"
 
 namespace quil::cli {
 
@@ -11,7 +12,10 @@ void TFrenteTexto::AvisoSistema(const std::string& texto, const std::string& tit
     std::fprintf(stderr, "%s: %s\n", titulo.c_str(), texto.c_str());
 }
 
-void TFrenteTexto::TrataErro(const std::exception& erro) { std::fprintf(stderr, "Erro: %s\n", erro.what()); }
+void TFrenteTexto::TrataErro(const std::exception& erro) {
+    TrataErroAplicacao(erro);  // LogErro.log and the generic message
+    std::fprintf(stderr, "Detalhe: %s\n", erro.what());
+}
 
 bool AbrePrograma() {
     TFrenteTexto frente;

@@ -113,6 +113,7 @@ bool TAplicacao::Abre(TFrenteAplicacao& frente, Resultado& motivo) {
         PreparaTravasBanco(pastas_);
         bd_->DefineBanco(pastas_.Banco(), TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
         bd_->DefineArquivoLog(pastas_.LogSQL());
+        if (tituloJanela_) bd_->DefineTituloJanelaAtiva(tituloJanela_);
         bd_->Connect();
         configuracao_.Padroes();
         CarregaDataEdital();

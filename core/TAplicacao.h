@@ -3,6 +3,7 @@
 // dates, the first-run / main decision and the orderly end. Windows are reached through
 // TFrenteAplicacao so that this layer stays free of widgets.
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ public:
     void PreparaJanelaPrincipal();
     const std::string& TextoVersao() const { return textoVersao_; }
 
+    // Caption of the active window, written in the SQL log records.
+    void DefineTituloJanelaAtiva(std::function<std::string()> f) { tituloJanela_ = std::move(f); }
+
     TIbxUtils& BD();
     bool TemBD() const { return static_cast<bool>(bd_); }
     TConfiguracao& Configuracao() { return configuracao_; }
@@ -98,6 +102,7 @@ private:
     TDateTime dataPagamento_ = NullDate;
     TDateTime dataEdital_ = NullDate;
     std::string textoVersao_;
+    std::function<std::string()> tituloJanela_;
 };
 
 // Points the embedded engine's lock files at the program's own folder, before the first

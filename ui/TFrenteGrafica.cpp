@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "core/TMensagens.h"
+
 namespace quil::ui {
 
 namespace {
@@ -56,9 +58,7 @@ void TFrenteGrafica::AvisoSistema(const std::string& texto, const std::string& t
     QMessageBox::critical(nullptr, QString::fromStdString(titulo), QString::fromStdString(texto));
 }
 
-void TFrenteGrafica::TrataErro(const std::exception& erro) {
-    QMessageBox::critical(nullptr, "ZEVO Eletrônica", QString::fromStdString(erro.what()));
-}
+void TFrenteGrafica::TrataErro(const std::exception& erro) { TrataErroAplicacao(erro); }
 
 void TFrenteGrafica::MostraEntrada() { JanelaEntrada()(); }
 
