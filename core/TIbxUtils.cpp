@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 using namespace Firebird;
@@ -140,6 +141,7 @@ struct TIbxUtils::Impl {
     uint64_t geracao = 1;
     std::map<std::string, EntradaCache> cache;
     std::list<std::string> ordemUso;  // most recent first
+    std::set<TComando*> comandosProprios;  // statements with their own transaction
     static constexpr size_t kMaxCache = 128;
 };
 
@@ -174,7 +176,46 @@ TComando::TComando(TIbxUtils& db, std::string sql, IStatement* st)
 
 TComando::~TComando() {
     std::lock_guard lock(db_.mutex_);
+    db_.impl_->comandosProprios.erase(this);
+    try {
+        Desfaz();
+    } catch (...) {
+    }
     if (st_) st_->release();
+}
+
+void TComando::Confirma() {
+    std::lock_guard lock(db_.mutex_);
+    if (!transacao_) return;
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        transacao_->commit(&status);
+        transacao_ = nullptr;
+    } catch (const FbException& e) {
+        status.dispose();
+        LancaFb(e);
+    }
+    status.dispose();
+}
+
+void TComando::Desfaz() {
+    std::lock_guard lock(db_.mutex_);
+    if (!transacao_) return;
+    ITransaction* t = transacao_;
+    transacao_ = nullptr;
+    if (geracao_ != db_.impl_->geracao) {
+        t->release();  // its attachment is gone
+        return;
+    }
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        t->rollback(&status);
+    } catch (const FbException& e) {
+        t->release();
+        status.dispose();
+        LancaFb(e);
+    }
+    status.dispose();
 }
 
 // ---------------------------------------------------------------- TIbxUtils
@@ -290,6 +331,12 @@ void TIbxUtils::Disconnect() {
                 t->rollback(&status);
             } catch (const FbException&) {
                 t->release();
+            }
+        }
+        for (TComando* c : impl_->comandosProprios) {
+            try {
+                c->Desfaz();
+            } catch (...) {
             }
         }
         LimpaCache();
@@ -750,9 +797,45 @@ TComandoPtr TIbxUtils::Prepara(const std::string& sql) {
     }
 }
 
+TComandoPtr TIbxUtils::PreparaComTransacaoPropria(const std::string& sql) {
+    TComandoPtr c = Prepara(sql);
+    c->propria_ = true;
+    impl_->comandosProprios.insert(c.get());
+    return c;
+}
+
 void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
     std::lock_guard lock(mutex_);
     if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    if (comando.propria_) {
+        ThrowStatusWrapper status(Master()->getStatus());
+        try {
+            if (comando.geracao_ != impl_->geracao) {
+                comando.Desfaz();
+                TComandoPtr novo = Prepara(comando.sql_);
+                std::swap(comando.st_, novo->st_);
+                comando.geracao_ = impl_->geracao;
+            }
+            if (!comando.transacao_) comando.transacao_ = impl_->att->startTransaction(&status, 0, nullptr);
+        } catch (const FbException& e) {
+            status.dispose();
+            Falha(comando.sql_, parametros, FormataStatus(e.getStatus()));
+            LancaFb(e);
+        }
+        status.dispose();
+        ITransaction* principal = impl_->tra;
+        impl_->tra = comando.transacao_;  // blobs and cursors of this call use the own transaction
+        try {
+            Executa(comando.st_, comando.sql_, parametros, nullptr);
+            impl_->tra = principal;
+        } catch (const std::exception& e) {
+            impl_->tra = principal;
+            Falha(comando.sql_, parametros, e.what());
+            throw;
+        }
+        if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
+        return;
+    }
     if (comando.geracao_ != impl_->geracao) {
         // Prepared on an earlier attachment: prepare it again on this one.
         TComandoPtr novo = Prepara(comando.sql_);

@@ -78,12 +78,20 @@ using Parametros = std::vector<Parametro>;
 class TIbxUtils;
 
 // A statement prepared once and executed many times (loops, imports, jobs).
+// A statement prepared once and executed many times (loops, imports, jobs). A statement
+// made with its own transaction (PreparaComTransacaoPropria) keeps what it writes apart
+// from the program's transaction: a background job records its findings this way, so that
+// rolling back the job's data does not erase the reasons. Its work is kept by Confirma()
+// and undone by Desfaz() or by destroying it unconfirmed.
 class TComando {
 public:
     ~TComando();
     TComando(const TComando&) = delete;
     TComando& operator=(const TComando&) = delete;
     const std::string& SQL() const { return sql_; }
+    bool TemTransacaoPropria() const { return propria_; }
+    void Confirma();
+    void Desfaz();
 
 private:
     friend class TIbxUtils;
@@ -92,6 +100,8 @@ private:
     std::string sql_;
     Firebird::IStatement* st_ = nullptr;
     uint64_t geracao_ = 0;  // attachment generation the handle belongs to
+    bool propria_ = false;
+    Firebird::ITransaction* transacao_ = nullptr;  // own transaction, started on first use
 };
 
 using TComandoPtr = std::unique_ptr<TComando>;
@@ -156,6 +166,7 @@ public:
     void ExecSQL(TComando& comando, const Parametros& parametros = {});
     // Prepares a statement for repeated use on this attachment.
     TComandoPtr Prepara(const std::string& sql);
+    TComandoPtr PreparaComTransacaoPropria(const std::string& sql);
 
     // Rolls back an active transaction and detaches.
     void Disconnect();

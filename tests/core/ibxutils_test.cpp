@@ -171,6 +171,30 @@ TEST_F(IbxUtilsTest, ComandoPreparadoServeEmLaco) {
     EXPECT_THROW(db_.ExecSQL(*cmd, {1}), EBancoDados);  // wrong number of values
 }
 
+TEST_F(IbxUtilsTest, ComandoComTransacaoPropriaSobreviveAoDesfazerDoPrincipal) {
+    db_.ExecSQL("CREATE TABLE ACHADO (ID INTEGER)");
+    auto achado = db_.PreparaComTransacaoPropria("INSERT INTO ACHADO VALUES (?)");
+    db_.StartTransaction();
+    db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
+    db_.ExecSQL(*achado, {10});
+    db_.ExecSQL(*achado, {11});
+    db_.Rollback();
+    achado->Confirma();
+    EXPECT_EQ(Conta(db_), 0);
+    EXPECT_EQ(db_.Query("SELECT COUNT(*) AS N FROM ACHADO")->FieldByName("N").AsInteger(), 2);
+
+    db_.ExecSQL(*achado, {12});
+    achado->Desfaz();
+    {
+        auto outro = db_.PreparaComTransacaoPropria("INSERT INTO ACHADO VALUES (?)");
+        db_.ExecSQL(*outro, {13});
+    }  // destroyed unconfirmed: undone
+    db_.ExecSQL(*achado, {14});
+    db_.Disconnect();  // open own transactions never keep the database attached
+    db_.Connect();
+    EXPECT_EQ(db_.Query("SELECT COUNT(*) AS N FROM ACHADO")->FieldByName("N").AsInteger(), 2);
+}
+
 TEST_F(IbxUtilsTest, LogRegistraSucessoEErroNoFormatoCombinado) {
     db_.DefineTituloJanelaAtiva([] { return std::string("Janela X"); });
     db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");  // log off: nothing written
