@@ -3,6 +3,7 @@
 // program (data/esquema: DDL; data/referencia: reference tables; data/mensagens).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/TAplicacao.h"
 #include "core/TIbxUtils.h"
@@ -19,11 +20,23 @@ struct TOpcoesConstrucao {
 std::string PastaDadosPadrao();
 
 // Creates QUIL/QUIL.ini (when missing), QUIL/BD/ZEVO.FDB, QUIL/TEMP and QUIL/Backup.
-// Returns false when the database already existed and was kept.
+// Returns false when the database already existed and was kept. The database is built
+// under a temporary name and renamed at the end, so a failed or interrupted build never
+// leaves a partial ZEVO.FDB.
 bool CriaPastaPrograma(const TPastas& pastas, const TOpcoesConstrucao& opcoes);
 
 // Creates a new database file at db's path with every table, key, generator and the
-// reference data, at the current schema version.
+// reference data, at the current schema version. db stays attached to it.
 void CriaBancoEntregue(TIbxUtils& db, const TOpcoesConstrucao& opcoes);
+
+// Only the structure (DDL files), no rows: for databases that are filled otherwise.
+void CriaEstrutura(TIbxUtils& db, const TOpcoesConstrucao& opcoes);
+
+// Splits a script into statements: ";" ends a statement outside quotes; "--" starts a
+// comment that runs to the end of the line. Blank statements are dropped.
+std::vector<std::string> DivideComandosSQL(const std::string& texto);
+
+// The reference tables loaded from data/referencia (file = table name + ".csv").
+const std::vector<std::string>& TabelasReferencia();
 
 }  // namespace quil
