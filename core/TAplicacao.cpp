@@ -57,9 +57,14 @@ TIbxUtils& TAplicacao::BD() {
 }
 
 void PreparaTravasBanco(const TPastas& pastas) {
-    const char* atual = std::getenv("FIREBIRD_LOCK");
-    if (atual && *atual) return;
+    // The engine reads the variable once per process; later calls only make sure the
+    // folder is still there.
     std::error_code ec;
+    const char* atual = std::getenv("FIREBIRD_LOCK");
+    if (atual && *atual) {
+        fs::create_directories(atual, ec);
+        return;
+    }
     fs::create_directories(pastas.Travas(), ec);
     setenv("FIREBIRD_LOCK", pastas.Travas().c_str(), 1);
 }

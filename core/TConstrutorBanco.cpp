@@ -256,6 +256,10 @@ void CriaBancoEntregue(TIbxUtils& db, const TOpcoesConstrucao& op) {
     db.ExecSQL("INSERT INTO QMDTBT22_PARAMETRO_SISTEMA (CO_VERSAO_SISTEMA, DT_VERSAO_SISTEMA) VALUES (?, ?)",
                {kVersaoEsquemaAtual, Parametro::Data(DataVersaoEsquemaAtual())});
     Informa(op, std::string("Versão do esquema: ") + kVersaoEsquemaAtual);
+    // Filled without forced writes for speed; the database in use must have them.
+    db.Disconnect();
+    db.DefineGravacaoForcada(true);
+    db.Connect();
 }
 
 bool CriaPastaPrograma(const TPastas& pastas, const TOpcoesConstrucao& op) {

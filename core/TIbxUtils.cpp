@@ -270,6 +270,7 @@ void TIbxUtils::AbreConexao() {
         dpb->insertString(&status, isc_dpb_user_name, usuario_.c_str());
         dpb->insertString(&status, isc_dpb_password, senha_.c_str());
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        if (gravacaoForcada_ >= 0) dpb->insertInt(&status, isc_dpb_force_write, gravacaoForcada_);
         IProvider* prov = Master()->getDispatcher();
         impl_->att = prov->attachDatabase(&status, caminho_.c_str(), dpb->getBufferLength(&status),
                                           dpb->getBuffer(&status));
@@ -298,6 +299,7 @@ void TIbxUtils::CriaBanco() {
         dpb->insertString(&status, isc_dpb_set_db_charset, "WIN1252");
         dpb->insertInt(&status, isc_dpb_sql_dialect, 3);
         dpb->insertInt(&status, isc_dpb_page_size, 8192);
+        dpb->insertInt(&status, isc_dpb_force_write, 0);
         IProvider* prov = Master()->getDispatcher();
         impl_->att = prov->createDatabase(&status, caminho_.c_str(), dpb->getBufferLength(&status),
                                           dpb->getBuffer(&status));

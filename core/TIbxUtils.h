@@ -170,8 +170,12 @@ public:
 
     // Rolls back an active transaction and detaches.
     void Disconnect();
-    // Creates a new database file at the path given by DefineBanco (WIN1252).
+    // Creates a new database file at the path given by DefineBanco (WIN1252). It is made
+    // with forced writes off, for speed while it is filled; see DefineGravacaoForcada.
     void CriaBanco();
+    // Switches the file's forced (synchronous) writes at the next Connect. A database in use
+    // must have them on, or a power cut can leave it damaged.
+    void DefineGravacaoForcada(bool ligada) { gravacaoForcada_ = ligada ? 1 : 0; }
 
     // The message of the most recent failure; never cleared.
     const std::string& UltimoErro() const { return ultimoErro_; }
@@ -199,6 +203,7 @@ private:
     friend class TComando;
     std::unique_ptr<Impl> impl_;
     std::string ultimoErro_;
+    int gravacaoForcada_ = -1;  // -1 leaves the file's setting alone
     mutable std::recursive_mutex mutex_;
 };
 
