@@ -9,6 +9,8 @@ namespace quil {
 using TDateTime = double;
 
 inline constexpr TDateTime NullDate = -700000.0;
+// What the date readers give for a text that is not a valid date; distinct from NullDate.
+inline constexpr TDateTime DataInvalida = -600000.0;
 
 struct DataDecomposta {
     int ano = 0, mes = 0, dia = 0;
