@@ -1,6 +1,9 @@
 #include "app/CallMainForm.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <memory>
 
 #include "core/TAplicacao.h"
@@ -15,6 +18,11 @@ extern "C" QUIL_EXPORT int CallMainForm() {
         static char* argv[] = {nome, nullptr};
         propria = std::make_unique<quil::ui::TAplicacaoQt>(argc, argv);
     }
+    // Standard dialogs and buttons of the toolkit in Portuguese.
+    static QTranslator traducao;
+    if (traducao.load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&traducao);
     quil::ui::InstalaTratamentoGrafico();
     quil::ui::TFrenteGrafica frente;
     auto r = quil::TAplicacao::Instancia().Executa(frente);

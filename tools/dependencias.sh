@@ -5,7 +5,7 @@ set -euo pipefail
 PACOTES=(g++ cmake make pkg-config
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libzip-dev zipcmp zipmerge ziptool
-  qt6-base-dev libgl-dev libzint-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev libzint-dev
   libgtest-dev libgmock-dev libicu-dev
   fonts-dejavu-core xvfb xauth poppler-utils)
 
