@@ -753,12 +753,7 @@ void TIbxUtils::ExecSQL(const std::string& sql, const Parametros& parametros) {
         if (logSQL_) WriteLog(TextoLog(sql, parametros), nullptr);
         if (iniciou) Commit();
     } catch (const std::exception& e) {
-        if (iniciou && impl_->tra) {
-            try {
-                Rollback();
-            } catch (...) {
-            }
-        }
+        DesfazSeIniciou(iniciou);
         Falha(sql, parametros, e.what());
         throw;
     }
@@ -779,24 +774,30 @@ TComandoPtr TIbxUtils::Prepara(const std::string& sql) {
     } catch (const FbException& e) {
         std::string msg = FormataStatus(e.getStatus());
         status.dispose();
-        if (iniciou && impl_->tra) {
-            try {
-                Rollback();
-            } catch (...) {
-            }
-        }
+        DesfazSeIniciou(iniciou);
         Falha(sql, {}, msg);
         LancaFb(e);
     } catch (const std::exception& e) {
-        if (iniciou && impl_->tra) {
-            try {
-                Rollback();
-            } catch (...) {
-            }
-        }
+        DesfazSeIniciou(iniciou);
         Falha(sql, {}, e.what());
         throw;
     }
+}
+
+void TIbxUtils::DesfazSeIniciou(bool iniciou) {
+    if (!iniciou || !impl_->tra) return;
+    try {
+        Rollback();
+    } catch (...) {
+    }
+}
+
+void TIbxUtils::GaranteGeracao(TComando& comando) {
+    if (comando.geracao_ == impl_->geracao) return;
+    // Prepared on an earlier attachment: prepare it again on this one.
+    TComandoPtr novo = Prepara(comando.sql_);
+    std::swap(comando.st_, novo->st_);
+    comando.geracao_ = impl_->geracao;
 }
 
 TComandoPtr TIbxUtils::PreparaComTransacaoPropria(const std::string& sql) {
@@ -812,12 +813,8 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
     if (comando.propria_) {
         ThrowStatusWrapper status(Master()->getStatus());
         try {
-            if (comando.geracao_ != impl_->geracao) {
-                comando.Desfaz();
-                TComandoPtr novo = Prepara(comando.sql_);
-                std::swap(comando.st_, novo->st_);
-                comando.geracao_ = impl_->geracao;
-            }
+            if (comando.geracao_ != impl_->geracao) comando.Desfaz();
+            GaranteGeracao(comando);
             if (!comando.transacao_) comando.transacao_ = impl_->att->startTransaction(&status, 0, nullptr);
         } catch (const FbException& e) {
             status.dispose();
@@ -838,12 +835,7 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
         if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
         return;
     }
-    if (comando.geracao_ != impl_->geracao) {
-        // Prepared on an earlier attachment: prepare it again on this one.
-        TComandoPtr novo = Prepara(comando.sql_);
-        std::swap(comando.st_, novo->st_);
-        comando.geracao_ = impl_->geracao;
-    }
+    GaranteGeracao(comando);
     const bool iniciou = !impl_->tra;
     try {
         if (iniciou) StartTransaction();
@@ -851,12 +843,7 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
         if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
         if (iniciou) Commit();
     } catch (const std::exception& e) {
-        if (iniciou && impl_->tra) {
-            try {
-                Rollback();
-            } catch (...) {
-            }
-        }
+        DesfazSeIniciou(iniciou);
         Falha(comando.sql_, parametros, e.what());
         throw;
     }
@@ -896,12 +883,7 @@ TConjuntoPtr TIbxUtils::Query(const std::string& sql, const Parametros& parametr
         if (iniciou) Commit();
     } catch (const std::exception& e) {
         Falha(sql, parametros, e.what());
-        if (iniciou && impl_->tra) {
-            try {
-                Rollback();
-            } catch (...) {
-            }
-        }
+        DesfazSeIniciou(iniciou);
         throw;
     }
     return resultado;
@@ -910,11 +892,7 @@ TConjuntoPtr TIbxUtils::Query(const std::string& sql, const Parametros& parametr
 TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {
     std::lock_guard lock(mutex_);
     if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
-    if (comando.geracao_ != impl_->geracao) {
-        TComandoPtr novo = Prepara(comando.sql_);
-        std::swap(comando.st_, novo->st_);
-        comando.geracao_ = impl_->geracao;
-    }
+    GaranteGeracao(comando);
     auto resultado = std::make_unique<TConjunto>();
     const bool iniciou = !impl_->tra;
     try {
@@ -924,12 +902,7 @@ TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {
         if (iniciou) Commit();
     } catch (const std::exception& e) {
         Falha(comando.sql_, parametros, e.what());
-        if (iniciou && impl_->tra) {
-            try {
-                Rollback();
-            } catch (...) {
-            }
-        }
+        DesfazSeIniciou(iniciou);
         throw;
     }
     return resultado;

@@ -196,6 +196,8 @@ private:
                  TConjunto* resultado);
     Firebird::IStatement* PreparaCache(const std::string& sql);
     void LimpaCache();
+    void DesfazSeIniciou(bool iniciou);
+    void GaranteGeracao(TComando& comando);
     void Falha(const std::string& sql, const Parametros& p, const std::string& erro);
     void Sucesso(const std::string& texto);
     std::string TextoLog(const std::string& sql, const Parametros& parametros) const;
