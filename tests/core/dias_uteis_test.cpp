@@ -1,6 +1,9 @@
 // Business days of the national calendar.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "core/DiasUteis.h"
 
 using namespace quil;
@@ -12,6 +15,10 @@ struct CasoDia {
     bool util;
     const char* motivo;
 };
+
+void PrintTo(const CasoDia& c, std::ostream* os) {
+    *os << c.dia << "/" << c.mes << "/" << c.ano << " (" << c.motivo << ")";
+}
 
 class DiasUteisCalendario : public ::testing::TestWithParam<CasoDia> {};
 
@@ -44,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDia{2025, 6, 19, false, "Corpus Christi"},
                       CasoDia{1967, 2, 6, false, "Carnaval de 1967"},
                       CasoDia{1967, 3, 23, false, "Quinta-feira Santa de 1967"},
-                      CasoDia{1967, 5, 25, false, "Corpus Christi de 1967"}));
+                      CasoDia{1967, 5, 25, false, "Corpus Christi de 1967"}),
+    [](const ::testing::TestParamInfo<CasoDia>& i) {
+        return "Dia" + std::to_string(i.param.ano * 10000 + i.param.mes * 100 + i.param.dia);
+    });
 
 TEST(DiasUteis, PascoaDeAnosConhecidos) {
     EXPECT_EQ(DomingoDePascoa(1967), EncodeDate(1967, 3, 26));
