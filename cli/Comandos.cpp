@@ -19,8 +19,9 @@ struct Comando {
 const std::map<std::string, Comando>& Tabela();
 
 int Ajuda(const std::vector<std::string>&) {
-    std::printf("Uso: quilctl [--home PASTA] COMANDO [opções]\n\n"
-                "PASTA é a pasta do programa (padrão: a pasta do executável, ou QUIL_HOME).\n\n"
+    std::printf("Uso: quilctl [--home PASTA] [--sim|--nao] COMANDO [opções]\n\n"
+                "PASTA é a pasta do programa (padrão: a pasta do executável, ou QUIL_HOME).\n"
+                "--sim/--nao respondem às perguntas de confirmação (sem elas, a operação é recusada).\n\n"
                 "Comandos:\n");
     for (const auto& [nome, c] : Tabela()) std::printf("  %-28s %s\n", c.uso, c.descricao);
     return 0;

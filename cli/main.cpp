@@ -7,11 +7,19 @@
 
 #include "cli/Comandos.h"
 #include "core/TAplicacao.h"
+#include "core/TMensagens.h"
 
 int main(int argc, char** argv) {
     quil::TAplicacao::DefineArgumentos(argc, argv);
+    // Coded messages go to stderr; confirmations take --sim or --nao, else they are refused.
+    static quil::TApresentadorTexto apresentador;
+    quil::DefineApresentador(&apresentador);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sim") == 0 || std::strcmp(argv[i], "--nao") == 0) {
+            apresentador.respostaConfirmacao = std::strcmp(argv[i], "--sim") == 0;
+            continue;
+        }
         if (std::strcmp(argv[i], "--home") == 0) {
             ++i;
             continue;
