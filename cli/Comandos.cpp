@@ -1,7 +1,6 @@
 #include "cli/Comandos.h"
 
 #include <cstdio>
-#include <functional>
 #include <map>
 
 #include "cli/Contexto.h"
@@ -11,35 +10,36 @@ namespace quil::cli {
 namespace {
 
 struct Comando {
-    const char* uso;
-    const char* descricao;
-    std::function<int(const std::vector<std::string>&)> executa;
+    std::string uso;
+    std::string descricao;
+    FuncaoComando executa;
 };
 
-const std::map<std::string, Comando>& Tabela();
+std::map<std::string, Comando>& Tabela() {
+    static std::map<std::string, Comando> t;
+    return t;
+}
 
 int Ajuda(const std::vector<std::string>&) {
     std::printf("Uso: quilctl [--home PASTA] [--sim|--nao] COMANDO [opções]\n\n"
                 "PASTA é a pasta do programa (padrão: a pasta do executável, ou QUIL_HOME).\n"
                 "--sim/--nao respondem às perguntas de confirmação (sem elas, a operação é recusada).\n\n"
                 "Comandos:\n");
-    for (const auto& [nome, c] : Tabela()) std::printf("  %-28s %s\n", c.uso, c.descricao);
+    for (const auto& [nome, c] : Tabela()) std::printf("  %-34s %s\n", c.uso.c_str(), c.descricao.c_str());
     return 0;
 }
 
-const std::map<std::string, Comando>& Tabela() {
-    static const std::map<std::string, Comando> t = {
-        {"--help", {"--help", "mostra esta ajuda", Ajuda}},
-        {"iniciar", {"iniciar [--substituir]", "cria a pasta do programa com um banco novo", ComandoIniciar}},
-        {"versao", {"versao", "mostra a versão do esquema do banco", ComandoVersao}},
-    };
-    return t;
-}
+RegistroComando r1("iniciar", "iniciar [--substituir]", "cria a pasta do programa com um banco novo", ComandoIniciar);
+RegistroComando r2("versao", "versao", "mostra a versão do esquema do banco", ComandoVersao);
 
 }  // namespace
 
+RegistroComando::RegistroComando(const char* nome, const char* uso, const char* descricao, FuncaoComando funcao) {
+    Tabela()[nome] = Comando{uso, descricao, std::move(funcao)};
+}
+
 int Executa(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] == "-h" || args[0] == "ajuda") return Ajuda({});
+    if (args.empty() || args[0] == "-h" || args[0] == "--help" || args[0] == "ajuda") return Ajuda({});
     auto it = Tabela().find(args[0]);
     if (it == Tabela().end()) {
         std::fprintf(stderr, "Comando desconhecido: %s (veja quilctl --help)\n", args[0].c_str());
