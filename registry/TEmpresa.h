@@ -62,10 +62,10 @@ public:
 protected:
     void Inicializa() override;
     void CarregaRegistro() override;
+    void LimpaCampos() override;
 
 private:
     bool Lista(const std::string& resto, const Parametros& parametros = {});
-    void LimpaCampos();
 };
 
 }  // namespace quil

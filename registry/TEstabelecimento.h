@@ -62,6 +62,8 @@ protected:
     void Inicializa() override;
     void Limpa() override;
     void CarregaRegistro() override;
+    // Empties the object's fields before a load, so that a load finding nothing leaves none.
+    virtual void LimpaCampos();
     const TTabelasReferencia& Tabelas() const;
 
 private:
