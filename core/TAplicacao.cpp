@@ -83,15 +83,20 @@ void TAplicacao::PreparaTemp() {
     else fs::create_directories(pastas_.Temp(), ec);
 }
 
-void TAplicacao::CarregaDataPagamento() {
-    auto r = BD().Query("SELECT DT_PAGAMENTO FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
-    dataPagamento_ = r->IsEmpty() ? NullDate : r->FieldByName("DT_PAGAMENTO").AsDateTime();
+TDateTime TAplicacao::LeDataPagamento(TIbxUtils& db) {
+    auto r = db.Query("SELECT DT_PAGAMENTO FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
+    return r->IsEmpty() ? NullDate : r->FieldByName("DT_PAGAMENTO").AsDateTime();
 }
 
-void TAplicacao::CarregaDataEdital() {
-    auto r = BD().Query("SELECT DISTINCT DT_EDITAL_PRORATA AS DATA_EDITAL FROM QMDTBT18_INDICE_PRORATA");
-    dataEdital_ = r->IsEmpty() ? NullDate : r->FieldByName("DATA_EDITAL").AsDateTime();
+TDateTime TAplicacao::LeDataEdital(TIbxUtils& db) {
+    // The earliest one: a table holding more than one edital has no "first row" to rely on.
+    auto r = db.Query("SELECT MIN(DT_EDITAL_PRORATA) AS DATA_EDITAL FROM QMDTBT18_INDICE_PRORATA");
+    return r->IsEmpty() ? NullDate : r->FieldByName("DATA_EDITAL").AsDateTime();
 }
+
+void TAplicacao::CarregaDataPagamento() { dataPagamento_ = LeDataPagamento(BD()); }
+
+void TAplicacao::CarregaDataEdital() { dataEdital_ = LeDataEdital(BD()); }
 
 bool TAplicacao::ExisteEmpresa() {
     auto r = BD().Query("SELECT FIRST 1 NU_INSCRICAO FROM QMDTBG02_EMPRESA");

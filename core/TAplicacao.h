@@ -85,6 +85,10 @@ public:
     void DefineDataEditalProRata(TDateTime d) { dataEdital_ = d; }
     void CarregaDataPagamento();
     void CarregaDataEdital();
+    // The two dates as a given database holds them (the payment date of the opening row; the
+    // earliest edital date of the pro-rata table). NullDate when there is none.
+    static TDateTime LeDataPagamento(TIbxUtils& db);
+    static TDateTime LeDataEdital(TIbxUtils& db);
 
     // Deletes the files (not the sub-folders) of a folder; failures are ignored.
     static void LimpaPasta(const std::string& pasta);
