@@ -1,0 +1,119 @@
+#pragma once
+// The coefficients of the monthly edital (QMDTBT16, QMDTBT17, QMDTBT18), looked up by edital
+// date, and the validity window of the loaded edital. The calculation reads them through
+// IFonteIndices, so its tests can bring rows of their own.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/Datas.h"
+#include "core/TIbxUtils.h"
+
+namespace quil {
+
+// Changes whenever an index import has replaced the tables; holders of cached rows compare it
+// and read again.
+uint64_t GeracaoIndices();
+void AvancaGeracaoIndices();
+
+// Option cohorts of the simplified table, in the order of its columns.
+enum CoorteOpcao : int {
+    coOpcao67 = 0, coOpcao68, coOpcao69, coOpcao70, coOpcaoAte0971, coOpcaoMaior0971, kQuantidadeCoortes
+};
+
+// QMDTBT16_INDICE_GUIA_RESCISORIA: VR_INDICE, VR_INDICE_MULTA_RESCISORIA (NULL reads as 0).
+struct TIndiceGuia {
+    double indice = 0;
+    double indiceMulta = 0;
+};
+
+// QMDTBT17_INDICE_SIMPLIFICADO, by cohort: IN_JAM_OPCAO_*, IN_SIMPLIFICADO_1_* / IN_SMPLO_1_*,
+// IN_SIMPLIFICADO_2_* / IN_SMPLO_2_*.
+struct TIndiceSimplificado {
+    std::array<double, kQuantidadeCoortes> jam{};
+    std::array<double, kQuantidadeCoortes> simplificado1{};
+    std::array<double, kQuantidadeCoortes> simplificado2{};
+};
+
+// QMDTBT18_INDICE_PRORATA.
+struct TIndiceProRata {
+    double atraso2Meses = 0;
+    double atraso1Mes = 0;
+    double atrasoMes = 0;
+};
+
+class IFonteIndices {
+public:
+    virtual ~IFonteIndices() = default;
+    // Row of DT_EDITAL_GUIA, DT_VENCIMENTO, DT_RCLTO_INDICE_RESCISORIA.
+    virtual std::optional<TIndiceGuia> IndiceGuia(TDateTime edital, TDateTime vencimento, TDateTime pagamento) = 0;
+    // Row of DT_EDITAL_SIMPLIFICADO, DT_COMPETENCIA_SIMPLIFICADO (first day of the month).
+    virtual std::optional<TIndiceSimplificado> IndiceSimplificado(TDateTime edital, TDateTime competencia) = 0;
+    // Row of DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA.
+    virtual std::optional<TIndiceProRata> IndiceProRata(TDateTime edital, TDateTime pagamento) = 0;
+};
+
+// Rows held in memory (tests, and the base of the database source).
+class TFonteIndicesMemoria : public IFonteIndices {
+public:
+    void AdicionaGuia(TDateTime edital, TDateTime vencimento, TDateTime pagamento, TIndiceGuia linha);
+    void AdicionaSimplificado(TDateTime edital, TDateTime competencia, TIndiceSimplificado linha);
+    void AdicionaProRata(TDateTime edital, TDateTime pagamento, TIndiceProRata linha);
+    void LimpaLinhas();
+
+    std::optional<TIndiceGuia> IndiceGuia(TDateTime edital, TDateTime vencimento, TDateTime pagamento) override;
+    std::optional<TIndiceSimplificado> IndiceSimplificado(TDateTime edital, TDateTime competencia) override;
+    std::optional<TIndiceProRata> IndiceProRata(TDateTime edital, TDateTime pagamento) override;
+
+protected:
+    using Dia = int32_t;
+    static Dia NumeroDia(TDateTime d);
+    std::map<std::array<Dia, 3>, TIndiceGuia> guia_;
+    std::map<std::pair<Dia, Dia>, TIndiceSimplificado> simplificado_;
+    std::map<std::pair<Dia, Dia>, TIndiceProRata> proRata_;
+};
+
+// The database's rows: every row of an edital is read on the first lookup of that edital and
+// kept; read again after an index import.
+class TFonteIndicesBanco : public TFonteIndicesMemoria {
+public:
+    explicit TFonteIndicesBanco(TIbxUtils& db) : db_(db) {}
+
+    std::optional<TIndiceGuia> IndiceGuia(TDateTime edital, TDateTime vencimento, TDateTime pagamento) override;
+    std::optional<TIndiceSimplificado> IndiceSimplificado(TDateTime edital, TDateTime competencia) override;
+    std::optional<TIndiceProRata> IndiceProRata(TDateTime edital, TDateTime pagamento) override;
+
+private:
+    void GaranteEdital(TDateTime edital);
+    TIbxUtils& db_;
+    std::map<Dia, bool> editaisLidos_;
+    uint64_t geracao_ = 0;
+};
+
+// Validity window of an edital: from the 10th of its month to the 9th of the next, both
+// included.
+struct TVigencia {
+    TDateTime inicio = NullDate;
+    TDateTime fim = NullDate;
+    bool Vazia() const { return inicio == NullDate; }
+    bool Contem(TDateTime data) const;
+};
+
+TVigencia VigenciaDoMes(TDateTime data);
+// The window of the loaded pro-rata table, from its earliest payment date (empty without rows).
+TVigencia CarregaVigencia(TIbxUtils& db);
+// Whether the date lies in the window of the loaded pro-rata table. Loops load the window once
+// with CarregaVigencia instead.
+bool DentroDaVigencia(TIbxUtils& db, TDateTime data);
+bool DentroDaVigencia(TDateTime data);  // application database
+
+// The window of an edital as text: "10/05/2024 à 09/06/2024" (curto) or
+// "(entre 10/05/2024 e 09/06/2024)". Empty without an edital.
+std::string TextoVigencia(bool curto, TDateTime edital);
+// Of the edital date in memory.
+std::string TextoVigencia(bool curto);
+
+}  // namespace quil
