@@ -1,0 +1,246 @@
+#include "calculation/TImportaIndices.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "calculation/ManutencaoComplementos.h"
+#include "calculation/TIndices.h"
+#include "calculation/TPacoteIndices.h"
+#include "core/TAplicacao.h"
+
+namespace quil {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEntradasPacote = 8;
+
+std::string Maiusculas(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The eight names, upper case: each data file and its companion.
+std::vector<std::string> NomesEntradas() {
+    std::vector<std::string> nomes;
+    for (const auto& a : ArquivosPacote()) nomes.push_back(a.nome);
+    for (const auto& a : ArquivosPacote()) nomes.push_back(std::string(a.nome) + kSufixoCarimbo);
+    return nomes;
+}
+
+// The work folder of one import, emptied and removed whatever the outcome.
+struct PastaTrabalho {
+    std::string caminho;
+    ~PastaTrabalho() {
+        if (caminho.empty()) return;
+        std::error_code ec;
+        for (fs::directory_iterator it(caminho, ec), fim; !ec && it != fim; it.increment(ec)) {
+            std::error_code ec2;
+            fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec2);
+            fs::remove(it->path(), ec2);
+        }
+        fs::remove(caminho, ec);
+    }
+};
+
+// Copies the eight entries into the folder under names from our own list (never from the
+// archive), each with the modification time stored in the archive: the stamps are checked
+// against it.
+bool ExtraiPacote(const std::string& caminhoZip, const std::string& pasta, std::string& detalhe) {
+    int erro = 0;
+    zip_t* zip = zip_open(caminhoZip.c_str(), ZIP_RDONLY, &erro);
+    if (!zip) {
+        detalhe = "o arquivo não é um pacote ZIP legível";
+        return false;
+    }
+    struct Fecha {
+        zip_t* z;
+        ~Fecha() { zip_discard(z); }
+    } fecha{zip};
+
+    const zip_int64_t quantidade = zip_get_num_entries(zip, 0);
+    if (quantidade != kEntradasPacote) {
+        detalhe = "o pacote deve ter " + std::to_string(kEntradasPacote) + " arquivos e tem " +
+                  std::to_string(quantidade);
+        return false;
+    }
+    const std::vector<std::string> nomes = NomesEntradas();
+    std::vector<bool> visto(nomes.size(), false);
+    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(quantidade); ++i) {
+        const char* bruto = zip_get_name(zip, i, ZIP_FL_ENC_RAW);
+        const std::string nome = Maiusculas(bruto ? bruto : "");
+        const auto it = std::find(nomes.begin(), nomes.end(), nome);
+        if (it == nomes.end() || visto[it - nomes.begin()]) {
+            detalhe = "arquivo inesperado no pacote: " + std::string(bruto ? bruto : "");
+            return false;
+        }
+        visto[it - nomes.begin()] = true;
+
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_file_t* entrada = zip_fopen_index(zip, i, 0);
+        if (!entrada || zip_stat_index(zip, i, 0, &st) < 0 || !(st.valid & ZIP_STAT_MTIME)) {
+            if (entrada) zip_fclose(entrada);
+            detalhe = "não foi possível ler " + nome + " do pacote";
+            return false;
+        }
+        const std::string destino = pasta + "/" + *it;
+        std::ofstream saida(destino, std::ios::binary | std::ios::trunc);
+        char buf[65536];
+        zip_int64_t lidos;
+        while ((lidos = zip_fread(entrada, buf, sizeof buf)) > 0) saida.write(buf, lidos);
+        zip_fclose(entrada);
+        saida.close();
+        if (lidos < 0 || !saida) {
+            detalhe = "não foi possível extrair " + nome;
+            return false;
+        }
+        const timeval tempos[2] = {{st.mtime, 0}, {st.mtime, 0}};
+        if (utimes(destino.c_str(), tempos) != 0) {
+            detalhe = "não foi possível extrair " + nome;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads a data file as the rows to insert; false, with the line and the reason, on the first
+// line that is not a plain insert into the file's own table.
+bool LeDados(const std::string& caminho, const TArquivoPacote& arquivo, std::vector<TLinhaPacote>& linhas,
+             std::string& detalhe) {
+    std::ifstream f(caminho, std::ios::binary);
+    if (!f) {
+        detalhe = std::string("não foi possível ler ") + arquivo.nome;
+        return false;
+    }
+    std::string linha, motivo;
+    for (int n = 1; std::getline(f, linha); ++n) {
+        if (linha.find_first_not_of(" \t\r") == std::string::npos) continue;
+        TLinhaPacote l;
+        if (!InterpretaLinhaPacote(arquivo, linha, l, motivo)) {
+            detalhe = std::string(arquivo.nome) + ", linha " + std::to_string(n) + ": " + motivo;
+            return false;
+        }
+        linhas.push_back(std::move(l));
+    }
+    return true;
+}
+
+std::string InsercaoPreparada(const TArquivoPacote& arquivo, const std::vector<int>& colunas) {
+    std::string nomes, marcas;
+    for (size_t k = 0; k < colunas.size(); ++k) {
+        nomes += (k ? ", " : "") + std::string(arquivo.colunas[colunas[k]].nome);
+        marcas += k ? ", ?" : "?";
+    }
+    return "INSERT INTO " + std::string(arquivo.tabela) + " (" + nomes + ") VALUES (" + marcas + ")";
+}
+
+}  // namespace
+
+bool NomeArquivoIndicesAceito(const std::string& caminho) {
+    const std::string nome = fs::path(caminho).filename().string();
+    return nome == "IndicesZEVO.zip" || Maiusculas(nome) == "IND_ZEVO.ZIP";
+}
+
+bool VerificaCarimbo(const std::string& arquivoDados, const std::string& arquivoCarimbo) {
+    struct stat st;
+    if (stat(arquivoDados.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::ifstream f(arquivoCarimbo, std::ios::binary);
+    if (!f) return false;
+    std::tm tm{};
+    if (!localtime_r(&st.st_mtime, &tm)) return false;
+    const int64_t esperado = CarimboPacote(tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour, tm.tm_min);
+
+    std::string linha;
+    std::getline(f, linha);
+    const size_t ini = linha.find_first_not_of(" \t\r");
+    const size_t fim = linha.find_last_not_of(" \t\r");
+    linha = ini == std::string::npos ? std::string() : linha.substr(ini, fim - ini + 1);
+    int64_t valor = -1;
+    std::istringstream in(linha);
+    if (!(in >> valor) || !in.eof()) valor = -1;
+    return valor == esperado;
+}
+
+TImportaIndices::TImportaIndices()
+    : TImportaIndices(TAplicacao::Instancia().BD(), TAplicacao::Instancia().Pastas().Temp()) {}
+
+TImportaIndices::TImportaIndices(TIbxUtils& db, std::string pastaTemp) : db_(db), pastaTemp_(std::move(pastaTemp)) {}
+
+std::string TImportaIndices::Recusa(const std::string& codigo, std::string detalhe) {
+    detalhe_ = std::move(detalhe);
+    return codigo;
+}
+
+std::string TImportaIndices::Importa(const std::string& caminhoZip) {
+    detalhe_.clear();
+    std::error_code ec;
+    fs::create_directories(pastaTemp_, ec);
+    if (!fs::is_directory(pastaTemp_, ec)) return Recusa("0227", "não foi possível criar a pasta " + pastaTemp_);
+    // A folder of this import's own: nothing already in TEMP is read or overwritten.
+    std::string modelo = (fs::path(pastaTemp_) / "indices_XXXXXX").string();
+    if (!mkdtemp(modelo.data())) return Recusa("0227", "não foi possível criar uma pasta em " + pastaTemp_);
+    PastaTrabalho pasta{modelo};
+
+    std::string detalhe;
+    if (!ExtraiPacote(caminhoZip, pasta.caminho, detalhe)) return Recusa("0192", detalhe);
+
+    const auto& arquivos = ArquivosPacote();
+    for (const auto& a : arquivos) {
+        const std::string dados = pasta.caminho + "/" + a.nome;
+        if (!VerificaCarimbo(dados, dados + kSufixoCarimbo))
+            return Recusa("0192", std::string("o carimbo de ") + a.nome + " não confere");
+    }
+    // Every line is read before anything is written: a refused package changes nothing.
+    std::vector<std::vector<TLinhaPacote>> linhas(arquivos.size());
+    for (size_t i = 0; i < arquivos.size(); ++i)
+        if (!LeDados(pasta.caminho + "/" + arquivos[i].nome, arquivos[i], linhas[i], detalhe))
+            return Recusa("0192", detalhe);
+
+    TAplicacao& app = TAplicacao::Instancia();
+    try {
+        TTransacao transacao(db_);
+        for (const auto& a : arquivos) db_.ExecSQL(std::string("DELETE FROM ") + a.tabela);
+        for (size_t i = 0; i < arquivos.size(); ++i) {
+            std::map<std::vector<int>, TComandoPtr> comandos;
+            for (const auto& l : linhas[i]) {
+                auto& cmd = comandos[l.colunas];
+                if (!cmd) cmd = db_.Prepara(InsercaoPreparada(arquivos[i], l.colunas));
+                db_.ExecSQL(*cmd, l.valores);
+            }
+        }
+        // The open collection's payment date belongs to the previous edital.
+        db_.ExecSQL("DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
+        app.DefineDataPagamento(NullDate);
+        app.DefineDataEditalProRata(TAplicacao::LeDataEdital(db_));
+        AvancaGeracaoIndices();
+        ManutencaoComplementos(db_);
+        transacao.Commit();
+    } catch (const std::exception& e) {
+        // Memory was changed before the rollback: read both dates back from what stayed.
+        AvancaGeracaoIndices();
+        try {
+            app.DefineDataPagamento(TAplicacao::LeDataPagamento(db_));
+            app.DefineDataEditalProRata(TAplicacao::LeDataEdital(db_));
+        } catch (const std::exception&) {
+        }
+        return Recusa("0192", std::string("os índices não foram gravados: ") + e.what());
+    }
+    AvancaGeracaoIndices();
+    return "0074";
+}
+
+std::string ImportaIndices(const std::string& caminhoZip) { return TImportaIndices().Importa(caminhoZip); }
+
+}  // namespace quil
