@@ -19,9 +19,9 @@ int DiasNoMes(int ano, int mes) {
 
 }  // namespace
 
-TDateTime PrimeiroDiaMes(TDateTime data) { return DiaDoMes(data, 0, 1); }
+TDateTime PrimeiroDiaMes(TDateTime data) { return DiaMesesAdiante(data, 0, 1); }
 
-TDateTime DiaDoMes(TDateTime data, int meses, int dia) {
+TDateTime DiaMesesAdiante(TDateTime data, int meses, int dia) {
     int ano, mes, d;
     DecodeDate(std::floor(data), ano, mes, d);
     int total = ano * 12 + (mes - 1) + meses;
@@ -55,7 +55,7 @@ TDateTime ICalendario::AjustaDiaUtil(bool proximo, TDateTime data) const {
 
 TDateTime ICalendario::VencimentoCompetencia(TDateTime data) const {
     if (data == NullDate) return NullDate;
-    return AjustaDiaUtil(false, DiaDoMes(data, 1, 7));
+    return AjustaDiaUtil(false, DiaMesesAdiante(data, 1, 7));
 }
 
 // --- TConjuntoDiasUteis ---

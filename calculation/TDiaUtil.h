@@ -1,9 +1,11 @@
 #pragma once
 // Business days of the loaded index package and the rule that moves a due date onto one.
-// The calculation sees them through ICalendario, so its tests can bring a calendar of their own.
+// The calculation sees them through ICalendarioCalculo, so its tests can bring a calendar of
+// their own.
 #include <cstdint>
 #include <vector>
 
+#include "calculation/TCalculo.h"
 #include "core/Datas.h"
 #include "core/TNegocio.h"
 
@@ -12,9 +14,9 @@ namespace quil {
 // How far a due date may move looking for a business day.
 inline constexpr int kDiasBuscaDiaUtil = 7;
 
-class ICalendario {
+// A calendar given by its business days; the moves follow from them.
+class ICalendario : public ICalendarioCalculo {
 public:
-    virtual ~ICalendario() = default;
     virtual bool EhDiaUtil(TDateTime data) const = 0;
 
     // The date itself when it is a business day, else the first business day among the seven
@@ -23,10 +25,10 @@ public:
     // The same forwards.
     TDateTime ProximoDiaUtil(TDateTime data) const;
     // ProximoDiaUtil (proximo) or DiaUtilAnterior; the date itself when that finds none.
-    TDateTime AjustaDiaUtil(bool proximo, TDateTime data) const;
+    TDateTime AjustaDiaUtil(bool proximo, TDateTime data) const override;
     // Ordinary due date of the competence holding the date: the 7th of the following month,
     // moved back onto a business day.
-    TDateTime VencimentoCompetencia(TDateTime data) const;
+    TDateTime VencimentoCompetencia(TDateTime data) const override;
 };
 
 // Day numbers kept as one bit per day between the first and the last business day.
@@ -82,6 +84,6 @@ private:
 TDateTime PrimeiroDiaMes(TDateTime data);
 // The given day of the month that lies meses months from the date's month (the day is cut
 // to the length of that month).
-TDateTime DiaDoMes(TDateTime data, int meses, int dia);
+TDateTime DiaMesesAdiante(TDateTime data, int meses, int dia);
 
 }  // namespace quil

@@ -88,9 +88,12 @@ void TFonteIndicesBanco::GaranteEdital(TDateTime edital) {
     auto g = db_.Query("SELECT DT_VENCIMENTO, DT_RCLTO_INDICE_RESCISORIA, VR_INDICE, VR_INDICE_MULTA_RESCISORIA "
                        "FROM QMDTBT16_INDICE_GUIA_RESCISORIA WHERE DT_EDITAL_GUIA = ?",
                        p);
-    for (g->First(); !g->Eof(); g->Next())
-        AdicionaGuia(edital, g->Field(0).AsDateTime(), g->Field(1).AsDateTime(),
-                     TIndiceGuia{g->Field(2).AsFloat(), g->Field(3).AsFloat()});
+    for (g->First(); !g->Eof(); g->Next()) {
+        TIndiceGuia linha;
+        linha.indice = g->Field(2).AsFloat();
+        linha.indiceMulta = g->Field(3).AsFloat();
+        AdicionaGuia(edital, g->Field(0).AsDateTime(), g->Field(1).AsDateTime(), linha);
+    }
 
     std::string colunas = "DT_COMPETENCIA_SIMPLIFICADO";
     for (const auto* lista : {kJam, kSimplificado1, kSimplificado2})
@@ -100,18 +103,22 @@ void TFonteIndicesBanco::GaranteEdital(TDateTime edital) {
         TIndiceSimplificado linha;
         for (int c = 0; c < kQuantidadeCoortes; ++c) {
             linha.jam[c] = s->Field(1 + c).AsFloat();
-            linha.simplificado1[c] = s->Field(1 + kQuantidadeCoortes + c).AsFloat();
-            linha.simplificado2[c] = s->Field(1 + 2 * kQuantidadeCoortes + c).AsFloat();
+            linha.correcao1[c] = s->Field(1 + kQuantidadeCoortes + c).AsFloat();
+            linha.correcao2[c] = s->Field(1 + 2 * kQuantidadeCoortes + c).AsFloat();
         }
         AdicionaSimplificado(edital, s->Field(0).AsDateTime(), linha);
     }
 
-    auto r = db_.Query("SELECT DT_RECOLHIMENTO_PRORATA, IN_ATRASO_2_MESES, IN_ATRASO_1_MES, IN_ATRASO_MES "
+    auto r = db_.Query("SELECT DT_RECOLHIMENTO_PRORATA, IN_ATRASO_MES, IN_ATRASO_1_MES, IN_ATRASO_2_MESES "
                        "FROM QMDTBT18_INDICE_PRORATA WHERE DT_EDITAL_PRORATA = ?",
                        p);
-    for (r->First(); !r->Eof(); r->Next())
-        AdicionaProRata(edital, r->Field(0).AsDateTime(),
-                        TIndiceProRata{r->Field(1).AsFloat(), r->Field(2).AsFloat(), r->Field(3).AsFloat()});
+    for (r->First(); !r->Eof(); r->Next()) {
+        TIndiceProRata linha;
+        linha.mes = r->Field(1).AsFloat();
+        linha.umMes = r->Field(2).AsFloat();
+        linha.doisMeses = r->Field(3).AsFloat();
+        AdicionaProRata(edital, r->Field(0).AsDateTime(), linha);
+    }
     editaisLidos_[chave] = true;
 }
 
@@ -141,7 +148,7 @@ bool TVigencia::Contem(TDateTime data) const {
 
 TVigencia VigenciaDoMes(TDateTime data) {
     if (data == NullDate) return {};
-    return TVigencia{DiaDoMes(data, 0, 10), DiaDoMes(data, 1, 9)};
+    return TVigencia{DiaMesesAdiante(data, 0, 10), DiaMesesAdiante(data, 1, 9)};
 }
 
 TVigencia CarregaVigencia(TIbxUtils& db) {

@@ -1,14 +1,13 @@
 #pragma once
 // The coefficients of the monthly edital (QMDTBT16, QMDTBT17, QMDTBT18), looked up by edital
-// date, and the validity window of the loaded edital. The calculation reads them through
-// IFonteIndices, so its tests can bring rows of their own.
-#include <array>
+// date, and the validity window of the loaded edital. These are the sources behind the
+// calculation's IFonteIndices.
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 
+#include "calculation/TCalculo.h"
 #include "core/Datas.h"
 #include "core/TIbxUtils.h"
 
@@ -19,41 +18,10 @@ namespace quil {
 uint64_t GeracaoIndices();
 void AvancaGeracaoIndices();
 
-// Option cohorts of the simplified table, in the order of its columns.
+// Positions of the option cohorts in the rows of the simplified table (TIndiceSimplificado),
+// in the order of its columns.
 enum CoorteOpcao : int {
     coOpcao67 = 0, coOpcao68, coOpcao69, coOpcao70, coOpcaoAte0971, coOpcaoMaior0971, kQuantidadeCoortes
-};
-
-// QMDTBT16_INDICE_GUIA_RESCISORIA: VR_INDICE, VR_INDICE_MULTA_RESCISORIA (NULL reads as 0).
-struct TIndiceGuia {
-    double indice = 0;
-    double indiceMulta = 0;
-};
-
-// QMDTBT17_INDICE_SIMPLIFICADO, by cohort: IN_JAM_OPCAO_*, IN_SIMPLIFICADO_1_* / IN_SMPLO_1_*,
-// IN_SIMPLIFICADO_2_* / IN_SMPLO_2_*.
-struct TIndiceSimplificado {
-    std::array<double, kQuantidadeCoortes> jam{};
-    std::array<double, kQuantidadeCoortes> simplificado1{};
-    std::array<double, kQuantidadeCoortes> simplificado2{};
-};
-
-// QMDTBT18_INDICE_PRORATA.
-struct TIndiceProRata {
-    double atraso2Meses = 0;
-    double atraso1Mes = 0;
-    double atrasoMes = 0;
-};
-
-class IFonteIndices {
-public:
-    virtual ~IFonteIndices() = default;
-    // Row of DT_EDITAL_GUIA, DT_VENCIMENTO, DT_RCLTO_INDICE_RESCISORIA.
-    virtual std::optional<TIndiceGuia> IndiceGuia(TDateTime edital, TDateTime vencimento, TDateTime pagamento) = 0;
-    // Row of DT_EDITAL_SIMPLIFICADO, DT_COMPETENCIA_SIMPLIFICADO (first day of the month).
-    virtual std::optional<TIndiceSimplificado> IndiceSimplificado(TDateTime edital, TDateTime competencia) = 0;
-    // Row of DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA.
-    virtual std::optional<TIndiceProRata> IndiceProRata(TDateTime edital, TDateTime pagamento) = 0;
 };
 
 // Rows held in memory (tests, and the base of the database source).

@@ -65,7 +65,7 @@ std::vector<TEntradaPacote> MontaPacoteSintetico(const TOpcoesPacoteSintetico& o
     // GUIARESCISORIA: every business due date of the period against every later payment date
     // of the window. A late 8 % deposit costs a little more than 8 % of the remuneration; a late
     // fine a little more than the 50 % of its base.
-    for (TDateTime v : DiasUteisEntre(DiaDoMes(edital, -op.mesesVencimentos, 1), vigencia.fim))
+    for (TDateTime v : DiasUteisEntre(DiaMesesAdiante(edital, -op.mesesVencimentos, 1), vigencia.fim))
         for (TDateTime p : pagamentos) {
             if (p <= v) continue;
             const double fator = FatorAtraso(v, p);
@@ -76,7 +76,7 @@ std::vector<TEntradaPacote> MontaPacoteSintetico(const TOpcoesPacoteSintetico& o
 
     // SIMPLIFICADO: one row per competence up to the edital month; the factors grow with the
     // months between the competence and the edital.
-    for (TDateTime c = EncodeDate(op.anoInicialCompetencias, 1, 1); c <= edital; c = DiaDoMes(c, 1, 1)) {
+    for (TDateTime c = EncodeDate(op.anoInicialCompetencias, 1, 1); c <= edital; c = DiaMesesAdiante(c, 1, 1)) {
         const int meses = MesesEntre(edital, c);
         std::vector<std::string> l{literalEdital, LiteralData(c)};
         for (int k = 0; k < kQuantidadeCoortes; ++k) l.push_back(LiteralNumero(Arredonda(kJamMensal[k] * meses)));

@@ -213,8 +213,8 @@ TEST_F(ImportaIndicesTest, PacoteBomSubstituiTabelasEFechaRecolhimento) {
     EXPECT_TRUE(dias.EhDiaUtil(D(10, 5, 2024)));
     const auto pr = fonte.IndiceProRata(D(1, 5, 2024), D(10, 5, 2024));
     ASSERT_TRUE(pr);
-    EXPECT_GT(pr->atrasoMes, 0.08);
-    EXPECT_LT(pr->atrasoMes, 0.09);
+    EXPECT_GT(pr->mes, 0.08);
+    EXPECT_LT(pr->mes, 0.09);
     const auto guia = fonte.IndiceGuia(D(1, 5, 2024), D(2, 5, 2024), D(10, 5, 2024));
     ASSERT_TRUE(guia);
     EXPECT_GT(guia->indiceMulta, 0.5);
@@ -224,6 +224,43 @@ TEST_F(ImportaIndicesTest, PacoteBomSubstituiTabelasEFechaRecolhimento) {
     EXPECT_GT(s->jam[coOpcaoMaior0971], 0);
     EXPECT_LT(s->jam[coOpcaoMaior0971], 0.05);
     EXPECT_TRUE(fs::is_empty(banco_->Pastas().Temp()));
+}
+
+// The synthetic package carries the rows a late link of its edital looks up.
+TEST_F(ImportaIndicesTest, CalculoComAtrasoEncontraOsIndicesDoPacote) {
+    ASSERT_EQ(Importa(Pacote()), "0074") << detalhe_;
+    TDiaUtil dias(db());
+    TFonteIndicesBanco fonte(db());
+    TCalculo calculo(dias, fonte);
+    TEntradaCalculo e;
+    e.pagamento = D(15, 5, 2024);
+    e.termino = D(15, 4, 2024);
+    e.avisoPrevio = 1;
+    e.movimentacao = "I1";
+    e.categoria = 1;
+    e.tipoInscricao = 1;
+    e.opcao = D(1, 3, 2010);
+    e.fpas = 507;
+    e.simples = 1;
+    e.remuneracaoAnterior = 1000;
+    e.remuneracaoRescisao = 1000;
+    e.saldoRescisorio = 10000;
+    e.origemSaldo = 'E';
+    ASSERT_TRUE(calculo.CalculaVinculo(e)) << calculo.Erro();
+    for (const auto& c : calculo.Componentes()) {
+        if (c.Base <= 0) continue;
+        EXPECT_EQ(c.IndEmDia, 'N') << c.codigo;
+        EXPECT_GT(c.Multa, 0) << c.codigo;
+    }
+    // A late 8 % deposit costs a little more than 8 % of the remuneration; the late fine a
+    // little more than half of its base.
+    const auto& anterior = calculo.Componentes()[0];
+    EXPECT_GT(anterior.Jam, 0);
+    EXPECT_GT(anterior.Total(), 80);
+    EXPECT_LT(anterior.Total(), 95);
+    const auto& multa = calculo.Multa();
+    EXPECT_GT(multa.Total(), 0.5 * multa.BaseMulta);
+    EXPECT_LT(multa.Total(), 0.6 * multa.BaseMulta);
 }
 
 // The dates in memory are emptied inside the transaction: after a rollback they are read again.
