@@ -35,7 +35,7 @@ public:
     std::map<int, std::string> simples;
     std::set<int> cnae;
     std::map<int, TCategoria> categorias;
-    std::map<std::string, std::string> cbo;           // "002238" → description
+    std::map<std::string, std::string> cbo;           // six-character code → description
     std::map<std::string, std::string> saques;        // CO_SAQUE (trimmed)
     std::map<std::string, std::string> movimentacoes;  // CO_MOVIMENTACAO (trimmed)
     std::set<std::string> ufs;
