@@ -91,6 +91,9 @@ public:
         p.DefineMaximo(linhas_);
         TTransacao t(db_);
         for (int i = 0; i < linhas_; ++i) {
+            // Holds here until the user's cancel arrives, so the test does not race the worker.
+            if (esperaCancelamentoNa == i)
+                while (!p.Cancelado()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             arq.VerificaCancelamento();
             db_.ExecSQL("INSERT INTO QMDTBG03_EMPREGADO (NU_PIS, NO_EMPREGADO) VALUES (?, ?)",
                         {10000000000LL + i, "TRABALHADOR"});
@@ -106,6 +109,7 @@ public:
     void Finaliza() override { threadFinaliza = std::this_thread::get_id(); }
 
     std::thread::id threadFinaliza;
+    int esperaCancelamentoNa = -1;
 
 private:
     TIbxUtils& db_;
@@ -140,6 +144,7 @@ TEST_F(ArquivoBancoTest, CancelarOuFalharNaoDeixaDadosNemTransacaoMasGuardaOsAch
         db().ExecSQL("DELETE FROM QMDTBG03_EMPREGADO");
         db().ExecSQL("DELETE FROM QMDTBG18_INCONSISTENCIA_ARQUIVO");
         TarefaTeste t(db(), 50, !cancela);
+        if (cancela) t.esperaCancelamentoNa = 5;
         ExecutaTarefa(t, db(), [&](TProgressoCompartilhado& p, const std::function<bool()>& terminou) {
             if (cancela)
                 while (p.Passos() < 5 && !terminou()) std::this_thread::yield();
