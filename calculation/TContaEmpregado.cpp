@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <sstream>
+
+#include "calculation/TRescisao.h"
+#include "registry/TTrabalhador.h"
+#include "registry/TVinculo.h"
 
 namespace quil {
 
@@ -40,7 +45,47 @@ TContaSaldoTrabalhador::TContaSaldoTrabalhador() { Inicializa(); }
 
 TContaSaldoTrabalhador::TContaSaldoTrabalhador(TIbxUtils& db) : TNegocio(db) { Inicializa(); }
 
-TContaSaldoTrabalhador::~TContaSaldoTrabalhador() = default;
+TContaSaldoTrabalhador::~TContaSaldoTrabalhador() { Limpa(); }
+
+void TContaSaldoTrabalhador::Limpa() {
+    trabalhador_.reset();
+    vinculo_.reset();
+    rescisao_.reset();
+}
+
+ChaveVinculo TContaSaldoTrabalhador::Chave() const {
+    return ChaveVinculo{TipoInscricao, Inscricao, Pis, Categoria, DataAdmissao};
+}
+
+TTrabalhador& TContaSaldoTrabalhador::Trabalhador() {
+    if (!trabalhador_) {
+        trabalhador_ = std::make_unique<TTrabalhador>(BD());
+        if (tabelas_) trabalhador_->DefineTabelas(tabelas_);
+        if (Ativo() && Pis > 0) {
+            char pis[16];
+            std::snprintf(pis, sizeof pis, "%011lld", static_cast<long long>(Pis));
+            trabalhador_->CarregaPorPis(pis);
+        }
+    }
+    return *trabalhador_;
+}
+
+TVinculo& TContaSaldoTrabalhador::Vinculo() {
+    if (!vinculo_) {
+        vinculo_ = std::make_unique<TVinculo>(BD());
+        vinculo_->Chave = Chave();
+        if (Ativo() && Chave().Completa()) vinculo_->CarregaPorChave();
+    }
+    return *vinculo_;
+}
+
+TRescisao& TContaSaldoTrabalhador::Rescisao() {
+    if (!rescisao_) {
+        rescisao_ = std::make_unique<TRescisao>(BD());
+        if (Ativo() && Chave().Completa()) rescisao_->CarregaPorChave(Chave());
+    }
+    return *rescisao_;
+}
 
 void TContaSaldoTrabalhador::Inicializa() {
     std::string select = "SELECT ";
@@ -74,11 +119,6 @@ void TContaSaldoTrabalhador::CarregaRegistro() {
     NomeEmpregado = Campo("NO_EMPREGADO").AsString();
 }
 
-Parametros TContaSaldoTrabalhador::ChaveVinculo() const {
-    return {TipoInscricao, static_cast<long long>(Inscricao), static_cast<long long>(Pis), Categoria,
-            Parametro::Data(DataAdmissao)};
-}
-
 std::string TContaSaldoTrabalhador::Ordem(const std::string& ordem) const {
     if (ordem.find_first_not_of(' ') == std::string::npos) return {};
     // Only the query's own columns: the order is part of the statement's text.
@@ -109,7 +149,7 @@ bool TContaSaldoTrabalhador::TemSaldoPisSituacao2() {
         auto r = BD().Query(std::string("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
                                         "QMDTBG10_CONTA_EMPREGADO_FGTS CTAEPR WHERE ") +
                                 kChave + "AND CTAEPR.NU_SITUACAO_PIS = 2 AND CTAEPR.VR_SALDO_RESCISORIO > 0)",
-                            ChaveVinculo());
+                            ParametrosChave(Chave()));
         return !r->IsEmpty();
     } catch (const std::exception&) {
         return false;
@@ -121,7 +161,7 @@ bool TContaSaldoTrabalhador::TemSaldo() {
         auto r = BD().Query(std::string("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM "
                                         "QMDTBG10_CONTA_EMPREGADO_FGTS CTAEPR WHERE ") +
                                 kChave + "AND CTAEPR.VR_SALDO_RESCISORIO > 0)",
-                            ChaveVinculo());
+                            ParametrosChave(Chave()));
         return !r->IsEmpty();
     } catch (const std::exception&) {
         return false;
@@ -133,7 +173,7 @@ double TContaSaldoTrabalhador::SomaSaldo() {
         auto r = BD().Query(std::string("SELECT SUM(CTAEPR.VR_SALDO_RESCISORIO) AS SOMA FROM "
                                         "QMDTBG10_CONTA_EMPREGADO_FGTS CTAEPR WHERE ") +
                                 kChave,
-                            ChaveVinculo());
+                            ParametrosChave(Chave()));
         return r->IsEmpty() ? 0 : r->FieldByName("SOMA").AsFloat();
     } catch (const std::exception&) {
         return 0;
@@ -153,7 +193,7 @@ bool TContaSaldoTrabalhador::CarregaPorPis(const std::string& ordem) {
 }
 
 bool TContaSaldoTrabalhador::CarregaContasVinculo(const std::vector<int>& situacoes) {
-    Parametros p = ChaveVinculo();
+    Parametros p = ParametrosChave(Chave());
     std::string resto = std::string("WHERE ") + kChave;
     if (situacoes.empty()) {
         resto += "AND CTAEPR.NU_SITUACAO_CONTA_EMPREGADO <> 3";
@@ -266,30 +306,8 @@ bool TContaSaldoTrabalhador::IncluiConta(bool recalcula, TComando* comando) {
         if (comando) BD().ExecSQL(*comando, p);
         else BD().ExecSQL(SqlInclusao(), p);
         if (!recalcula) return true;
-        if (TipoInscricao <= 0 || Inscricao <= 0 || Pis <= 0 || Categoria <= 0 || DataAdmissao <= 0) return true;
-        // The termination balance of the link follows its accounts: the origin is the fund
-        // operator's ("C") while any account has a balance, and the balance is the sum of the
-        // accounts with PIS situation 1.
-        const std::string contas =
-            "FROM QMDTBG10_CONTA_EMPREGADO_FGTS CTAEPR WHERE CTAEPR.NU_TIPO_INSO_EMPRA = RESC.NU_TIPO_INSO_EMPRA "
-            "AND CTAEPR.NU_INSCRICAO = RESC.NU_INSCRICAO AND CTAEPR.NU_PIS = RESC.NU_PIS "
-            "AND CTAEPR.NU_CATEGORIA = RESC.NU_CATEGORIA AND CTAEPR.DT_ADMISSAO_VINCULO = RESC.DT_ADMISSAO_VINCULO ";
-        const std::string comSaldo = "EXISTS (SELECT 1 " + contas + "AND CTAEPR.VR_SALDO_RESCISORIO > 0)";
-        BD().ExecSQL(
-            "UPDATE QMDTBG06_INFORMACAO_RESCISAO RESC SET "
-            "IC_ORIGEM_SALDO_RESCISORIO = CASE WHEN " +
-                comSaldo +
-                " THEN 'C' ELSE 'N' END, "
-                "VR_JAM_SALDO_RESCISORIO = CASE WHEN " +
-                comSaldo +
-                " THEN RESC.VR_JAM_SALDO_RESCISORIO ELSE 0 END, "
-                "VR_SALDO_RESCISORIO = (SELECT COALESCE(SUM(CTAEPR.VR_SALDO_RESCISORIO), 0) " +
-                contas +
-                "AND CTAEPR.NU_SITUACAO_PIS = 1) "
-                "WHERE RESC.NU_TIPO_INSO_EMPRA = ? AND RESC.NU_INSCRICAO = ? AND RESC.NU_PIS = ? "
-                "AND RESC.NU_CATEGORIA = ? AND RESC.DT_ADMISSAO_VINCULO = ?",
-            ChaveVinculo());
-        return true;
+        TTrabalhador trabalhador(BD());
+        return trabalhador.AtualizaSaldoConta(Chave());
     } catch (const std::exception&) {
         return false;
     }

@@ -3,13 +3,20 @@
 // account in QMDTBG10_CONTA_EMPREGADO_FGTS: checking a reported account, reading, storing and
 // deleting them, and the sums the termination data uses.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Datas.h"
 #include "core/TNegocio.h"
+#include "registry/ChaveVinculo.h"
 
 namespace quil {
+
+class TRescisao;
+class TTabelasReferencia;
+class TTrabalhador;
+class TVinculo;
 
 // Firebird refuses IN lists longer than this.
 inline constexpr size_t kMaximoValoresIn = 1500;
@@ -42,6 +49,16 @@ public:
     std::string UltimoSQL;
     Parametros UltimosParametros;
 
+    ChaveVinculo Chave() const;
+
+    // The account's worker (by PIS), link and termination data (by the link key), created on
+    // first use and loaded while the object is active; released when another row is loaded.
+    TTrabalhador& Trabalhador();
+    TVinculo& Vinculo();
+    TRescisao& Rescisao();
+    // Reference lists for the owned worker (default: the application's).
+    void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
+
     // Over the link key of the fields. False / 0 on a database error.
     bool TemSaldoPisSituacao2();  // an account with PIS situation 2 and a balance > 0
     bool TemSaldo();              // an account with a balance > 0
@@ -60,8 +77,9 @@ public:
     bool LocalizaConta(int tipo, int categoria, int64_t conta, int64_t pis, TDateTime admissao, int64_t inscricao);
 
     // Inserts the account; the worker's name is taken from the worker row of the PIS. With
-    // recalcula, the link's termination balance is then recomputed from its accounts. False on
-    // any error (the caller rolls back). A loop passes the statement prepared from SqlInclusao.
+    // recalcula, the worker object then recomputes the link's termination balance from its
+    // accounts. False on any error (the caller rolls back). A loop passes the statement
+    // prepared from SqlInclusao.
     bool IncluiConta(bool recalcula, TComando* comando = nullptr);
     static const char* SqlInclusao();
     // Deletes the employer's accounts (empresaToda) or the link's; only the account of the
@@ -78,13 +96,17 @@ public:
 
 protected:
     void Inicializa() override;
-    void Limpa() override {}
+    void Limpa() override;
     void CarregaRegistro() override;
 
 private:
     bool Carrega(const std::string& resto, const Parametros& parametros);
-    Parametros ChaveVinculo() const;
     std::string Ordem(const std::string& ordem) const;
+
+    std::unique_ptr<TTrabalhador> trabalhador_;
+    std::unique_ptr<TVinculo> vinculo_;
+    std::unique_ptr<TRescisao> rescisao_;
+    const TTabelasReferencia* tabelas_ = nullptr;
 };
 
 // The name the rest of the program uses for the account object.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "calculation/TContaEmpregado.h"
+#include "calculation/TRescisao.h"
+#include "registry/TTabelasReferencia.h"
+#include "registry/TTrabalhador.h"
 #include "support/BancoTeste.h"
 
 using namespace quil;
@@ -19,6 +22,7 @@ protected:
     static void SetUpTestSuite() {
         banco_ = new teste::BancoTemporario();
         auto& bd = banco_->db();
+        tabelas_.Carrega(bd);
         bd.ExecSQL("INSERT INTO QMDTBG03_EMPREGADO (NU_PIS, NO_EMPREGADO) VALUES (?, 'MARIA D''ÁVILA')",
                    {static_cast<long long>(kPis)});
         // Link A still open (state 0), link B closed (state 2), both of the same employer.
@@ -44,6 +48,7 @@ protected:
     struct Conta : TContaEmpregado {
         Conta(TDateTime admissao, int64_t numero, int situacao, int situacaoPis, double saldo)
             : TContaEmpregado(db()) {
+            DefineTabelas(&ContaEmpregadoTest::tabelas_);
             TipoInscricao = 1;
             Inscricao = kCnpj;
             Pis = kPis;
@@ -65,6 +70,7 @@ protected:
     }
 
     static inline teste::BancoTemporario* banco_ = nullptr;
+    static inline TTabelasReferencia tabelas_;
 };
 
 TEST_F(ContaEmpregadoTest, GravaLeSomaERecalculaSaldoDoVinculo) {
@@ -99,6 +105,8 @@ TEST_F(ContaEmpregadoTest, GravaLeSomaERecalculaSaldoDoVinculo) {
     EXPECT_EQ(c.MesMaiorCompetencia, 5);
     EXPECT_EQ(c.NomeEmpregado, "MARIA D'ÁVILA");
     EXPECT_EQ(c.DataCreditoJuros, EncodeDate(2024, 4, 10));
+    EXPECT_EQ(c.Trabalhador().Nome, "MARIA D'ÁVILA");
+    EXPECT_DOUBLE_EQ(c.Rescisao().SaldoRescisorio, 1500.25);
     EXPECT_FALSE(c.LocalizaConta(1, 1, 1003, kPis, kAdmissaoA, kCnpj));
     EXPECT_THROW(c.CarregaPorPis("NU_PIS; DELETE FROM QMDTBG10_CONTA_EMPREGADO_FGTS"), ENegocio);
 
