@@ -6,6 +6,7 @@
 
 #include "core/Formatacao.h"
 #include "core/Validacao.h"
+#include "registry/TTrabalhador.h"
 
 namespace quil {
 
@@ -41,7 +42,7 @@ TAlteracaoCadastral::TAlteracaoCadastral() { Inicializa(); }
 
 TAlteracaoCadastral::TAlteracaoCadastral(TIbxUtils& db) : TNegocio(db) { Inicializa(); }
 
-TAlteracaoCadastral::~TAlteracaoCadastral() = default;
+TAlteracaoCadastral::~TAlteracaoCadastral() { Limpa(); }
 
 void TAlteracaoCadastral::Inicializa() {
     DefineClausulas(
@@ -65,7 +66,16 @@ void TAlteracaoCadastral::LimpaCampos() {
     EmpregadoKorva.clear();
 }
 
-void TAlteracaoCadastral::Limpa() {}
+void TAlteracaoCadastral::Limpa() { trabalhador_.reset(); }
+
+TTrabalhador& TAlteracaoCadastral::Trabalhador() {
+    if (!trabalhador_) {
+        trabalhador_ = std::make_unique<TTrabalhador>(BD());
+        trabalhador_->DefineTabelas(tabelas_);
+        if (Ativo()) trabalhador_->CarregaPorPis(Pis);
+    }
+    return *trabalhador_;
+}
 
 void TAlteracaoCadastral::CarregaRegistro() {
     TNegocio::CarregaRegistro();

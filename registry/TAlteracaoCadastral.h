@@ -12,6 +12,9 @@
 
 namespace quil {
 
+class TTabelasReferencia;
+class TTrabalhador;
+
 inline constexpr int kAlteracaoNome = 406;
 
 class TAlteracaoCadastral : public TNegocio {
@@ -31,6 +34,12 @@ public:
     std::string Confirmacao;            // IC_CONFIRMACAO: "N" pending, "S" confirmed
     std::string EmpresaKorva;           // NU_EMPRESA_KORVA_ALT_CADASTRAL
     std::string EmpregadoKorva;         // NU_EMPREGADO_KORVA_ALT_CDSTL
+
+    // The worker of the current row, created on first use and loaded by its PIS; released
+    // when another row is loaded.
+    TTrabalhador& Trabalhador();
+    // The reference lists the worker consults (default: the application's, read once per run).
+    void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
 
     // --- Lists (false with "0144" on a database error) ---
     // Every change of one link, by worker account.
@@ -67,6 +76,8 @@ protected:
 
 private:
     void LimpaCampos();
+    std::unique_ptr<TTrabalhador> trabalhador_;
+    const TTabelasReferencia* tabelas_ = nullptr;
 };
 
 }  // namespace quil

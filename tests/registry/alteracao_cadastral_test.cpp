@@ -6,6 +6,8 @@
 
 #include "core/Datas.h"
 #include "registry/TAlteracaoCadastral.h"
+#include "registry/TTabelasReferencia.h"
+#include "registry/TTrabalhador.h"
 #include "support/BancoTeste.h"
 
 using namespace quil;
@@ -18,13 +20,21 @@ constexpr long long kPis = 12056789014LL;
 
 class AlteracaoCadastral : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { banco_ = new teste::BancoTemporario(); }
-    static void TearDownTestSuite() { delete banco_; }
+    static void SetUpTestSuite() {
+        banco_ = new teste::BancoTemporario();
+        tabelas_ = new TTabelasReferencia();
+        tabelas_->Carrega(banco_->db());
+    }
+    static void TearDownTestSuite() {
+        delete tabelas_;
+        delete banco_;
+    }
     void SetUp() override {
         db().ExecSQL("INSERT INTO QMDTBG03_EMPREGADO (NU_PIS, NO_EMPREGADO) VALUES (?, 'JOSE DA SILVA')", {kPis});
     }
     void TearDown() override {
-        for (const char* t : {"QMDTBG05_ALTERACAO_CADASTRAL", "QMDTBG10_CONTA_EMPREGADO_FGTS", "QMDTBG03_EMPREGADO"})
+        for (const char* t : {"QMDTBG05_ALTERACAO_CADASTRAL", "QMDTBG10_CONTA_EMPREGADO_FGTS", "QMDTBG06_INFORMACAO_RESCISAO",
+                              "QMDTBG04_VINCULO_EMPREGATICIO", "QMDTBG03_EMPREGADO"})
             db().ExecSQL(std::string("DELETE FROM ") + t);
     }
     static TIbxUtils& db() { return banco_->db(); }
@@ -63,9 +73,11 @@ protected:
     }
 
     static teste::BancoTemporario* banco_;
+    static TTabelasReferencia* tabelas_;
 };
 
 teste::BancoTemporario* AlteracaoCadastral::banco_ = nullptr;
+TTabelasReferencia* AlteracaoCadastral::tabelas_ = nullptr;
 
 TEST_F(AlteracaoCadastral, RegistraListaEReescreve) {
     ASSERT_TRUE(Registra(kEmpA, "7", "JOSE DA SILVA SAURO"));
@@ -80,6 +92,15 @@ TEST_F(AlteracaoCadastral, RegistraListaEReescreve) {
     EXPECT_EQ(a.EmpresaKorva, "99");
     EXPECT_EQ(a.Inscricao, std::to_string(kEmpA));
     EXPECT_DOUBLE_EQ(a.DataAdmissao, Admissao());
+
+    // The worker of the row, for the decision dialog.
+    for (const char* t : {"QMDTBG04_VINCULO_EMPREGATICIO", "QMDTBG06_INFORMACAO_RESCISAO"})
+        db().ExecSQL(std::string("INSERT INTO ") + t + " (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA,"
+                     " DT_ADMISSAO_VINCULO) VALUES (1, ?, ?, 1, ?)", {kEmpA, kPis, Parametro::Data(Admissao())});
+    a.DefineTabelas(tabelas_);
+    EXPECT_EQ(a.Trabalhador().Nome, "JOSE DA SILVA");
+    a.ProximoRegistro();
+    EXPECT_EQ(a.Trabalhador().Pis, std::to_string(kPis)) << "loaded again for the next row";
 
     ASSERT_TRUE(Registra(kEmpB, "9", "JOSE S"));
     ASSERT_TRUE(a.ListaPendentes());
