@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 
 #include "calculation/TDiaUtil.h"
 #include "calculation/TImportaIndices.h"
@@ -117,6 +118,8 @@ struct CasoRecusa {
     Alteracao altera;
     const char* motivo;  // part of the reason given
 };
+
+void PrintTo(const CasoRecusa& c, std::ostream* os) { *os << c.nome; }
 
 class PacoteRecusado : public ImportaIndicesTest, public ::testing::WithParamInterface<CasoRecusa> {};
 
