@@ -193,7 +193,7 @@ bool TCalculo::CalculaComponente(Componente& c, const TEntradaCalculo& e) {
     auto& mem = c.memoria;
     c.Calculado = true;
     c.Sucesso = false;
-    const bool multa = c.codigo == ccMultaRescisoria;
+    const bool multa = c.codigo == codMultaRescisoria;
     const std::string mov = Maiusculas(e.movimentacao);
     if (multa && (e.categoria == 5 || mov == "I3")) {
         c.BaseMulta = 0;
@@ -211,7 +211,7 @@ bool TCalculo::CalculaComponente(Componente& c, const TEntradaCalculo& e) {
     const Dma dv = Partes(c.DataDevida), dc = Partes(c.Competencia);
     const bool devidaAteDia10 =
         c.DataDevida != NullDate && dv.ano == dc.ano && dv.mes == dc.mes && dv.dia <= 10;
-    if (c.codigo != ccAnteriorRescisao && devidaAteDia10) comp = PrimeiroDia(c.Competencia, -1);
+    if (c.codigo != codAnteriorRescisao && devidaAteDia10) comp = PrimeiroDia(c.Competencia, -1);
     mem.competenciaJam = comp;
 
     double indice = 0, fator = 0;
@@ -322,7 +322,7 @@ bool TCalculo::CalculaComponente(Componente& c, const TEntradaCalculo& e) {
 
 bool TCalculo::CalculaVinculo(const TEntradaCalculo& e) {
     // Nothing of the previous link may survive into this one.
-    static constexpr int codigos[] = {ccAnteriorRescisao, ccRescisao, ccAvisoPrevio, ccMultaRescisoria};
+    static constexpr int codigos[] = {codAnteriorRescisao, codRescisao, codAvisoPrevio, codMultaRescisoria};
     for (int i = 0; i < 4; ++i) {
         componentes_[i] = Componente{};
         componentes_[i].codigo = codigos[i];

@@ -78,7 +78,7 @@ struct TEntradaCalculo {
     std::optional<TDateTime> creditoJuros;
 };
 
-enum CodigoComponente : int { ccAnteriorRescisao = 406, ccRescisao = 407, ccAvisoPrevio = 408, ccMultaRescisoria = 400 };
+enum CodigoComponente : int { codAnteriorRescisao = 406, codRescisao = 407, codAvisoPrevio = 408, codMultaRescisoria = 400 };
 
 // How a component was reached.
 struct TMemoriaComponente {
