@@ -1,0 +1,121 @@
+// The calculation read from and written to a real database, over an imported synthetic package.
+#include <gtest/gtest.h>
+
+#include "calculation/TCalculoVinculos.h"
+#include "calculation/TImportaIndices.h"
+#include "calculation/TPacoteSintetico.h"
+#include "registry/TVinculo.h"
+#include "support/BancoTeste.h"
+
+using namespace quil;
+
+namespace {
+
+TDateTime D(int d, int m, int a) { return EncodeDate(a, m, d); }
+
+class CalculoVinculosTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        banco_ = new teste::BancoTemporario();
+        TOpcoesPacoteSintetico op;
+        op.edital = D(1, 5, 2024);
+        op.anoInicialDiasUteis = 2020;
+        op.anoInicialCompetencias = 2020;
+        const std::string zip = banco_->Pastas().Quil() + "IndicesZEVO.zip";
+        GravaPacoteSintetico(zip, op);
+        ASSERT_EQ(TImportaIndices(db(), banco_->Pastas().Temp()).Importa(zip), "0074");
+        db().ExecSQL("INSERT INTO QMDTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NO_RAZAO_SOCIAL, NU_INSS, "
+                     "NU_SIMPLES, IC_ESTADO_EMPRESA) VALUES (1, 11222333000181, 'EMPRESA A', 507, 1, 'A')");
+        db().ExecSQL("INSERT INTO QMDTBG01_ABERTURA_RECOLHIMENTO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, DT_PAGAMENTO) "
+                     "VALUES (1, 11222333000181, ?)",
+                     {Parametro::Data(D(15, 5, 2024))});
+        Vinculo(12345678919LL, "ANA", D(15, 4, 2024), "E", 10000);
+        Vinculo(10987654321LL, "BRUNO", D(2, 5, 2024), "C", 8000);
+        db().ExecSQL("INSERT INTO QMDTBG10_CONTA_EMPREGADO_FGTS (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+                     "DT_ADMISSAO_VINCULO, NU_EMPREGADO_KORVA, NU_SITUACAO_CONTA_EMPREGADO, NU_SITUACAO_PIS, "
+                     "VR_SALDO_RESCISORIO, DT_CREDITO_JUROS) VALUES (1, 11222333000181, 10987654321, 1, ?, 77, 0, 1, 8000, ?)",
+                     {Parametro::Data(D(1, 3, 2015)), Parametro::Data(D(10, 1, 2024))});
+    }
+    static void TearDownTestSuite() { delete banco_; }
+    static TIbxUtils& db() { return banco_->db(); }
+
+    static void Vinculo(long long pis, const char* nome, TDateTime termino, const char* origem, double saldo) {
+        db().ExecSQL("INSERT INTO QMDTBG03_EMPREGADO (NU_PIS, NO_EMPREGADO) VALUES (?, ?)", {pis, nome});
+        db().ExecSQL("INSERT INTO QMDTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+                     "DT_ADMISSAO_VINCULO, CO_MOVIMENTACAO, DT_OPCAO, IC_AVISO_PREVIO, IC_ESTADO_MOVIMENTO, "
+                     "DT_MOVIMENTACAO_VINCULO) VALUES (1, 11222333000181, ?, 1, ?, 'I1', ?, 1, 1, ?)",
+                     {pis, Parametro::Data(D(1, 3, 2015)), Parametro::Data(D(1, 3, 2015)), Parametro::Data(termino)});
+        db().ExecSQL("INSERT INTO QMDTBG06_INFORMACAO_RESCISAO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+                     "DT_ADMISSAO_VINCULO, VR_REMUNERACAO_ANTERIOR_RSCSO, VR_REMUNERACAO_RESCISAO, VR_AVISO_PREVIO, "
+                     "IC_ORIGEM_SALDO_RESCISORIO, VR_SALDO_RESCISORIO, VR_DEPOSITO_CMPLO_SALDO) "
+                     "VALUES (1, 11222333000181, ?, 1, ?, 1234.56, 987.65, 0, ?, ?, 50)",
+                     {pis, Parametro::Data(D(1, 3, 2015)), origem, Parametro::Dinheiro(saldo)});
+    }
+
+    static inline teste::BancoTemporario* banco_ = nullptr;
+};
+
+TEST_F(CalculoVinculosTest, LeEntradasCalculaEGravaOsValoresDoVinculo) {
+    TCalculoVinculos calc(db());
+    EXPECT_EQ(calc.DataPagamento(), D(15, 5, 2024));
+    auto lista = calc.Entradas();
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0].nome, "ANA");
+    EXPECT_FALSE(lista[0].entrada.creditoJuros);
+    ASSERT_TRUE(lista[1].entrada.creditoJuros);  // BRUNO's balance comes from the accounts
+    EXPECT_EQ(*lista[1].entrada.creditoJuros, D(10, 1, 2024));
+    EXPECT_EQ(lista[1].entrada.fpas, 507);
+    EXPECT_DOUBLE_EQ(lista[0].entrada.remuneracaoAnterior, 1234.56);
+
+    // The same inputs through the link object.
+    TVinculo v(db());
+    ASSERT_TRUE(v.Localiza(1, 1, D(1, 3, 2015), 10987654321LL, 11222333000181LL));
+    const TEntradaCalculo e = calc.EntradaDe(v);
+    EXPECT_EQ(e.creditoJuros, lista[1].entrada.creditoJuros);
+    EXPECT_EQ(e.termino, lista[1].entrada.termino);
+    EXPECT_DOUBLE_EQ(e.complementoSaldo, 50);
+
+    for (const auto& item : lista) {
+        TTransacao t(db());
+        const double total = calc.CalculaEGrava(item.chave, item.entrada);
+        t.Commit();
+        ASSERT_GT(total, 0) << item.nome << " " << calc.Calculo().Erro();
+        auto r = db().Query("SELECT * FROM QMDTBG06_INFORMACAO_RESCISAO WHERE " + FiltroChaveVinculo(""),
+                            ParametrosChave(item.chave));
+        const char* sufixos[] = {"ANTERIOR_RESCISAO", "RESCISAO", "AVISO_PREVIO", "MULTA_RESCISORIA"};
+        double soma = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Componente& k = calc.Calculo().Componentes()[i];
+            const std::string s = sufixos[i];
+            EXPECT_EQ(r->FieldByName("DT_DEVIDA_" + s).AsDateTime(), k.DataDevida) << s;
+            EXPECT_NEAR(r->FieldByName("VR_DEPOSITO_" + s).AsFloat(), k.Deposito, 0.001) << s;
+            EXPECT_NEAR(r->FieldByName("VR_JAM_" + s).AsFloat(), k.Jam, 0.001) << s;
+            EXPECT_NEAR(r->FieldByName("VR_MULTA_" + s).AsFloat(), k.Multa, 0.001) << s;
+            EXPECT_NEAR(r->FieldByName("VR_CNTRO_" + s).AsFloat(), k.Contribuicao, 0.001) << s;
+            const std::string mc = i == 0 ? "VR_MULTA_CNTRO_ANTERIOR_RSCSO" : "VR_MULTA_CNTRO_" + s;
+            EXPECT_NEAR(r->FieldByName(mc).AsFloat(), k.MultaContribuicao, 0.001) << s;
+            for (const char* c : {"VR_DEPOSITO_", "VR_JAM_", "VR_MULTA_", "VR_CNTRO_"})
+                soma += r->FieldByName(c + s).AsFloat();
+            soma += r->FieldByName(mc).AsFloat();
+        }
+        EXPECT_NEAR(soma, total, 0.005) << item.nome;
+        EXPECT_NEAR(r->FieldByName("VR_JAM_SALDO_RESCISORIO").AsFloat(), calc.Calculo().JamSaldo(), 0.001);
+    }
+    EXPECT_GT(calc.Calculo().JamSaldo(), 0);  // BRUNO: interest credited up to 01/2024, edital 05/2024
+}
+
+TEST_F(CalculoVinculosTest, VinculoQueFalhaNaoGravaNada) {
+    TCalculoVinculos calc(db());
+    auto lista = calc.Entradas();
+    ASSERT_FALSE(lista.empty());
+    TEntradaCalculo e = lista[0].entrada;
+    e.avisoPrevio = 9;  // no due date: no index can be found
+    db().ExecSQL("UPDATE QMDTBG06_INFORMACAO_RESCISAO SET VR_DEPOSITO_RESCISAO = 1.23 WHERE " + FiltroChaveVinculo(""),
+                 ParametrosChave(lista[0].chave));
+    EXPECT_EQ(calc.CalculaEGrava(lista[0].chave, e), -1);
+    auto r = db().Query("SELECT VR_DEPOSITO_RESCISAO FROM QMDTBG06_INFORMACAO_RESCISAO WHERE " + FiltroChaveVinculo(""),
+                        ParametrosChave(lista[0].chave));
+    EXPECT_DOUBLE_EQ(r->Field(0).AsFloat(), 1.23);
+}
+
+}  // namespace
