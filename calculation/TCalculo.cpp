@@ -146,6 +146,14 @@ double TCalculo::FatorJam(int categoria, TDateTime competencia, TDateTime opcao,
     return linha->jam[coorte];
 }
 
+double TCalculo::FatorJamEdital(int categoria, TDateTime competencia, TDateTime opcao, TDateTime edital) {
+    const TDateTime anterior = edital_;
+    edital_ = edital;
+    const double f = FatorJam(categoria, competencia, opcao, nullptr);
+    edital_ = anterior;
+    return f;
+}
+
 double TCalculo::IndiceProRata(TDateTime competenciaJam, TDateTime pagamento, TDateTime competencia, TDateTime opcao,
                                std::string* origem) {
     const auto pr = indices_.IndiceProRata(edital_, pagamento);

@@ -129,6 +129,10 @@ public:
 
     // Edital date of a payment date: its month from day 10 on, else the month before.
     static TDateTime EditalDoPagamento(TDateTime pagamento);
+    // The JAM factor of a competence under a given edital, as the components take it (the
+    // balance complements use it too); negative when the index row or the option cohort is
+    // missing.
+    double FatorJamEdital(int categoria, TDateTime competencia, TDateTime opcao, TDateTime edital);
 
 private:
     void Vencimentos(const TEntradaCalculo& e);
