@@ -1,10 +1,8 @@
 #pragma once
 // The termination row of an employment link (QMDTBG06_INFORMACAO_RESCISAO): the amounts the
 // employer declares and the deposits the calculation computes. Every link has exactly one,
-// written and deleted with the link.
-//
-// Still to come with the collection opening: the validations of the declared amounts, the
-// deposit rate lookup (AliquotaVigente) and the clearing of computed values (LimpaCalculo).
+// written and deleted with the link. Here also: the rules of the declared amounts, the deposit
+// rate in force for a month, and the clearing of computed values when a closing is taken back.
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 
 namespace quil {
 
+class TTabelasReferencia;
 class TVinculo;
 
 // One of the four computed components of a termination.
@@ -79,6 +78,42 @@ public:
     bool Inclui();
     bool Altera();
 
+    // --- Deposit rate ---
+    // The row of QMDTBT14_ALIQUOTA_CALCULO_DPSTO in force for the termination's category in the
+    // date's month: the minimum (VR_REMUNERACAO_MINIMA with remuneracao, else
+    // VR_SALDO_RESCISORIO_MINIMO) and the rate in percent. False, both 0, when no row starts on
+    // or before that month.
+    bool AliquotaVigente(bool remuneracao, TDateTime data, double& minimo, double& aliquota) const;
+
+    // --- Validations: each clears the code, sets it on failure and answers true when it stayed
+    // empty. The link's data (movement date and code, notice type, admission) come from Vinculo().
+    bool ValidaDataDissidio();         // "0472", "0048", "0047", "0409", "0473"
+    bool ValidaValorDissidio();        // "0474", "0191", "0444", "0482"; zero value: "0136"
+    bool ValidaValoresI3(bool participacao);  // "0455" with participacao, else "0225"
+    bool ValidaRemuneracaoAnterior();  // "0186", "0425", then the minimum: "0447" (2 %), "0448" (8 %)
+    bool ValidaRemuneracaoRescisao();  // "0187", then the minimum
+    bool ValidaAvisoIndenizado();      // "0391", "0392", "0428", then the minimum
+    bool ValidaIndicativoPensao();     // "0081", "0082"
+    bool ValidaPensaoPercentual();     // "0183"; indicator "N" zeroes the value
+    bool ValidaPensaoValor();          // "0210"; indicator "N" zeroes the value
+    bool ValidaPensaoLimite();         // "0183", "0378" (worker screen)
+    bool ValidaValoresInformados();    // "0225" (marking a link to participate)
+    // The termination's part of the links' consistency pass, in its order, up to the first
+    // failure (the code is left in this object).
+    bool ValidaDadosRescisao();
+
+    // --- Clearing ---
+    // Empties the computed columns (the four components and VR_JAM_SALDO_RESCISORIO) of the
+    // termination rows whose link is closed (state 2 or 3). Narrowed to one employer when tipo
+    // and numero are not negative, and to one link when pis is not negative as well (-1: no
+    // filter). False with "0144" on a database error.
+    bool LimpaCalculo(int tipo, int categoria, TDateTime admissao, int64_t pis, int64_t numero);
+
+    // The reference lists the rules consult: the owning link's, else these, else the
+    // application's (read once per run).
+    void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
+    const TTabelasReferencia& Tabelas() const;
+
     void Limpa() override;
 
 protected:
@@ -87,9 +122,18 @@ protected:
 
 private:
     void LimpaCampos();
+    bool Falha(const char* codigo) {
+        codigoMensagem_ = codigo;
+        return false;
+    }
+    // The minimum check shared by the three remunerations: the rate in force in the month of
+    // data ("0447" at 2 %, "0448" at 8 %; no message at other rates).
+    bool ValidaMinimo(double valor, TDateTime data);
+    std::string MovimentacaoVinculo();
 
     TVinculo* dono_ = nullptr;
     std::unique_ptr<TVinculo> vinculo_;
+    const TTabelasReferencia* tabelas_ = nullptr;
 };
 
 }  // namespace quil

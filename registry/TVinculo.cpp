@@ -305,7 +305,7 @@ std::string TVinculo::ValidaVinculoAtual() {
         {this, [&] { return ValidaBanco(); }},
         {this, [&] { return ValidaAgencia(); }},
         {this, [&] { return ValidaConta(); }},
-        // The termination's own checks join here when TRescisao gets its validations.
+        {&Rescisao(), [&] { return Rescisao().ValidaDadosRescisao(); }},
     };
     for (const Regra& r : regras)
         if (!r.valida()) return r.objeto->CodigoMensagem();
