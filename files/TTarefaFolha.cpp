@@ -1,0 +1,93 @@
+#include "files/TTarefaFolha.h"
+
+#include "core/TAplicacao.h"
+#include "core/TMensagens.h"
+
+namespace quil {
+
+namespace {
+
+constexpr const char* kTextoRelatorio =
+    "990209 - Não foi possível finalizar a validação do arquivo. Deseja visualizar/imprimir o relatório de "
+    "inconsistência?";
+
+}  // namespace
+
+TTarefaFolha::TTarefaFolha(TIbxUtils& db, std::string arquivo) : Arquivo(std::move(arquivo)), db_(db) {}
+
+TTarefaFolha::~TTarefaFolha() = default;
+
+std::vector<std::string> TTarefaFolha::Etapas() const {
+    return {"Validando arquivo", "Validando informações", "Incluindo informações na base",
+            "Preparando visualização da tela"};
+}
+
+void TTarefaFolha::Executa(IProgresso& progresso) {
+    Resultado.clear();
+    erro_.clear();
+    arquivo_ = std::make_unique<TArqFolha>(db_);
+    TArqFolha& a = *arquivo_;
+    a.NomeArquivo = Arquivo;
+    a.DefineProgresso(&progresso);
+    // Findings go through a statement of their own, kept whatever becomes of the import.
+    a.CriaCursor();
+    struct Confirma {
+        TArqFolha& a;
+        ~Confirma() {
+            try {
+                a.ConfirmaInconsistencias();
+            } catch (...) {
+            }
+        }
+    } confirma{a};
+    if (a.Importa()) {
+        Sucesso = true;
+        if (Ganchos.ReconstroiArvore) {
+            progresso.Etapa(4);
+            Ganchos.ReconstroiArvore(progresso);
+            progresso.Etapa(8);
+        }
+    }
+    Resultado = a.CodigoMensagem();
+}
+
+void TTarefaFolha::Falhou(const std::exception* erro) {
+    if (erro) erro_ = erro->what();
+    if (arquivo_) Resultado = arquivo_->CodigoMensagem();
+}
+
+void TTarefaFolha::Finaliza() {
+    if (!MostraMensagens) return;
+    if (Sucesso || Cancelado) {
+        if (Cancelado) return;
+        MostraMensagem("990074", mtInformacao, kBotoesOK, mbOK);
+        if (MostraMensagem("990075", mtConfirmacao, kBotoesSimNao, mbSim) == mrSim && Ganchos.SolicitaSaldo && arquivo_)
+            Ganchos.SolicitaSaldo(arquivo_->Registros);
+        return;
+    }
+    if (Arquivo.empty()) return;
+    if (Resultado == "0396") {
+        MostraMensagem("99" + Resultado, mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    if (MostraMensagemLista("990209", mtConfirmacao, kBotoesSimNao, {}, mbSim, kTextoRelatorio) == mrSim) {
+        if (Ganchos.MostraRelatorio) Ganchos.MostraRelatorio();
+    } else {
+        MostraMensagem("990476", mtInformacao, kBotoesOK, mbOK);
+    }
+}
+
+TResultadoFolha ImportaFolha(const std::string& arquivo, const EsperaTarefa& espera, const TGanchosFolha& ganchos) {
+    TIbxUtils& db = TAplicacao::Instancia().BD();
+    TTarefaFolha tarefa(db, arquivo);
+    tarefa.Ganchos = ganchos;
+    ExecutaTarefa(tarefa, db, espera);
+    TResultadoFolha r;
+    r.Sucesso = tarefa.Sucesso;
+    r.Cancelado = tarefa.Cancelado;
+    r.Resultado = tarefa.Resultado;
+    if (tarefa.Objeto()) r.Resumo = tarefa.Objeto()->Resumo;
+    return r;
+}
+
+}  // namespace quil
