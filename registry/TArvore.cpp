@@ -1,0 +1,1318 @@
+#include "registry/TArvore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <strings.h>
+
+#include "calculation/TContaEmpregado.h"
+#include "calculation/TInconsistencia.h"
+#include "calculation/TRescisao.h"
+#include "core/TAplicacao.h"
+#include "core/TMensagens.h"
+#include "core/Validacao.h"
+#include "files/IProgresso.h"
+#include "registry/TEmpresa.h"
+#include "registry/TResponsavel.h"
+#include "registry/TTrabalhador.h"
+#include "registry/TVinculo.h"
+
+namespace quil {
+
+namespace {
+
+// One row per employer, link and account record, the rows of one link side by side: the
+// link key comes before the account situation in the order, so that two workers of the same
+// name are never interleaved.
+const char* const kSqlMontagem =
+    "SELECT EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, TRIM(EMP.NO_RAZAO_SOCIAL) AS NO_RAZAO_SOCIAL, "
+    "COALESCE(VINC.NU_PIS, 0) AS PIS, TRIM(TRAB.NO_EMPREGADO) AS NO_EMPREGADO, VINC.IC_ESTADO_MOVIMENTO, "
+    "EMP.IC_ESTADO_EMPRESA, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO, VINC.IC_VALIDACAO_VINCULO, "
+    "TRIM(CONEMP.NO_EMPREGADO) AS NO_EMPREGADO_ALT_CAD, CONEMP.NU_SITUACAO_CONTA_EMPRESA, "
+    "CONEMP.NU_SITUACAO_CONTA_EMPREGADO, "
+    "COALESCE((SELECT FIRST 1 ALTCAD.IC_CONFIRMACAO FROM QMDTBG05_ALTERACAO_CADASTRAL ALTCAD "
+    "  WHERE ALTCAD.NU_TIPO_INSO_EMPRA = CONEMP.NU_TIPO_INSO_EMPRA AND ALTCAD.NU_INSCRICAO = CONEMP.NU_INSCRICAO "
+    "  AND ALTCAD.NU_PIS = CONEMP.NU_PIS AND ALTCAD.NU_CATEGORIA = CONEMP.NU_CATEGORIA "
+    "  AND ALTCAD.DT_ADMISSAO_VINCULO = CONEMP.DT_ADMISSAO_VINCULO AND ALTCAD.IC_CONFIRMACAO = 'N' "
+    "  AND ALTCAD.NU_TIPO_ALTERACAO = 406 AND ALTCAD.NU_EMPREGADO_KORVA_ALT_CDSTL = CONEMP.NU_EMPREGADO_KORVA), "
+    "  'S') AS IC_CONFIRMACAO "
+    "FROM QMDTBG02_EMPRESA EMP "
+    "LEFT JOIN QMDTBG04_VINCULO_EMPREGATICIO VINC ON VINC.NU_TIPO_INSO_EMPRA = EMP.NU_TIPO_INSO_EMPRA "
+    "  AND VINC.NU_INSCRICAO = EMP.NU_INSCRICAO "
+    "LEFT JOIN QMDTBG03_EMPREGADO TRAB ON TRAB.NU_PIS = VINC.NU_PIS "
+    "LEFT JOIN QMDTBG10_CONTA_EMPREGADO_FGTS CONEMP ON CONEMP.NU_TIPO_INSO_EMPRA = VINC.NU_TIPO_INSO_EMPRA "
+    "  AND CONEMP.NU_INSCRICAO = VINC.NU_INSCRICAO AND CONEMP.NU_PIS = VINC.NU_PIS "
+    "  AND CONEMP.NU_CATEGORIA = VINC.NU_CATEGORIA AND CONEMP.DT_ADMISSAO_VINCULO = VINC.DT_ADMISSAO_VINCULO "
+    "ORDER BY TRIM(EMP.NO_RAZAO_SOCIAL), EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, TRIM(TRAB.NO_EMPREGADO), "
+    "VINC.NU_PIS, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO, CONEMP.NU_SITUACAO_CONTA_EMPREGADO";
+
+// Sorting key of a node text: upper case with the accents of Latin letters taken off, so that
+// "ÁLVARO" sorts beside "ALVARO" and not after "ZULMIRA".
+std::string ChaveTexto(std::string_view s) {
+    static const char* const kLatin1 =
+        "AAAAAAACEEEEIIII"
+        "DNOOOOO*OUUUUYTS"
+        "AAAAAAACEEEEIIII"
+        "DNOOOOO/OUUUUYTY";
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 'a' && c <= 'z') {
+            r += static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xC3 && i + 1 < s.size()) {
+            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+            if (d >= 0x80 && d <= 0xBF) {
+                r += kLatin1[d - 0x80];
+                ++i;
+            } else {
+                r += static_cast<char>(c);
+            }
+        } else {
+            r += static_cast<char>(c);
+        }
+    }
+    return r;
+}
+
+struct ChaveOrdem {
+    std::string chave;
+    const std::string* texto;
+    IdNo id;
+    bool operator<(const ChaveOrdem& o) const {
+        if (int c = chave.compare(o.chave)) return c < 0;
+        if (int c = texto->compare(*o.texto)) return c < 0;
+        return id < o.id;
+    }
+};
+
+int Coluna(const TConjunto& r, const char* nome) {
+    const auto& cols = r.Colunas();
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (strcasecmp(cols[i].c_str(), nome) == 0) return static_cast<int>(i);
+    throw std::out_of_range(std::string("coluna ausente: ") + nome);
+}
+
+std::string Pis11(int64_t pis) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%011lld", static_cast<long long>(pis));
+    return b;
+}
+
+std::string Numero14(int64_t numero) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%014lld", static_cast<long long>(numero));
+    return b;
+}
+
+bool OrigemContaOuNenhuma(const std::string& origem) {
+    return !origem.empty() && (origem[0] == 'C' || origem[0] == 'N');
+}
+
+// Restores the marking report pointer however the marking ends.
+struct RelatorioEmUso {
+    TRelatorioMarcacao*& alvo;
+    TRelatorioMarcacao* anterior;
+    RelatorioEmUso(TRelatorioMarcacao*& a, TRelatorioMarcacao* novo) : alvo(a), anterior(a) { alvo = novo; }
+    ~RelatorioEmUso() { alvo = anterior; }
+};
+
+}  // namespace
+
+int IconeVinculo(int estado) {
+    switch (estado) {
+    case 1: return icVinculoParticipante;
+    case 2: return icVinculoFechado;
+    case 3: return icVinculoProcessado;
+    default: return icVinculo;
+    }
+}
+
+int IconeEmpresa(int estado) {
+    switch (estado) {
+    case 1: return icEmpresaParticipante;
+    case 2: return icEmpresaFechada;
+    default: return icEmpresa;
+    }
+}
+
+std::vector<int> ConjuntoEstados::Lista() const {
+    std::vector<int> r;
+    for (int e = 0; e < 8; ++e)
+        if (Contem(e)) r.push_back(e);
+    return r;
+}
+
+TArvore::TArvore() { Inicializa(); }
+
+TArvore::TArvore(TIbxUtils& db) : TNegocio(db) { Inicializa(); }
+
+TArvore::~TArvore() = default;
+
+TArvore& TArvore::Instancia() {
+    static TArvore arvore;
+    return arvore;
+}
+
+// ------------------------------------------------------------------ notifications
+
+void TArvore::DefineObservador(ObservadorArvore observador) {
+    std::lock_guard lock(mutex_);
+    observador_ = std::move(observador);
+}
+
+void TArvore::Avisa(TMudancaArvore::Tipo tipo, IdNo no, IdNo pai, int linha) {
+    using T = TMudancaArvore::Tipo;
+    if (tipo == T::FimReconstrucao || tipo == T::FimInclusao || tipo == T::FimExclusao ||
+        tipo == T::FimReordenacao)
+        ++geracaoEstrutura_;
+    ++geracao_;
+    if (observador_) observador_(TMudancaArvore{tipo, no, pai, linha});
+}
+
+// ------------------------------------------------------------------ nodes
+
+IdNo TArvore::NovoNo(IdNo pai, int nivel, const std::string& texto, int icone) {
+    const IdNo id = static_cast<IdNo>(d_.nos.size());
+    No& n = d_.nos.emplace_back();
+    n.pai = pai;
+    n.nivel = static_cast<int8_t>(nivel);
+    n.icone = static_cast<int16_t>(icone);
+    n.texto = texto;
+    return id;
+}
+
+// Row the node would take among its parent's other children.
+int TArvore::PosicaoOrdenada(IdNo pai, IdNo no) const {
+    const auto& filhos = d_.nos[pai].filhos;
+    const No& n = d_.nos[no];
+    const ChaveOrdem alvo{ChaveTexto(n.texto), &n.texto, no};
+    const int atual = (n.pai == pai && n.linha >= 0) ? n.linha : -1;
+    // Binary search over the children without the node itself.
+    int lo = 0, hi = static_cast<int>(filhos.size()) - (atual >= 0 ? 1 : 0);
+    while (lo < hi) {
+        const int meio = (lo + hi) / 2;
+        const IdNo irmao = filhos[(atual >= 0 && meio >= atual) ? meio + 1 : meio];
+        const No& i = d_.nos[irmao];
+        if (ChaveOrdem{ChaveTexto(i.texto), &i.texto, irmao} < alvo) lo = meio + 1;
+        else hi = meio;
+    }
+    return lo;
+}
+
+void TArvore::Renumera(IdNo pai, int desde) {
+    auto& filhos = d_.nos[pai].filhos;
+    for (int i = std::max(0, desde); i < static_cast<int>(filhos.size()); ++i) d_.nos[filhos[i]].linha = i;
+}
+
+void TArvore::InsereFilho(IdNo pai, IdNo no) {
+    const int linha = PosicaoOrdenada(pai, no);
+    auto& filhos = d_.nos[pai].filhos;
+    filhos.insert(filhos.begin() + linha, no);
+    Renumera(pai, linha);
+}
+
+void TArvore::RetiraFilho(IdNo no) {
+    No& n = d_.nos[no];
+    auto& filhos = d_.nos[n.pai].filhos;
+    if (n.linha >= 0 && n.linha < static_cast<int>(filhos.size()) && filhos[n.linha] == no) {
+        filhos.erase(filhos.begin() + n.linha);
+        Renumera(n.pai, n.linha);
+    }
+    n.linha = -1;
+}
+
+void TArvore::RenumeraEntradas(int desde) {
+    for (int i = std::max(0, desde); i < static_cast<int>(d_.entradas.size()); ++i)
+        d_.nos[d_.entradas[i].No].entrada = i;
+}
+
+void TArvore::MudaTexto(IdNo no, const std::string& texto) {
+    No& n = d_.nos[no];
+    if (n.texto == texto) return;
+    const std::string antigo = n.texto;
+    n.texto = texto;
+    const int nova = PosicaoOrdenada(n.pai, no);
+    if (nova != n.linha) {
+        n.texto = antigo;
+        Avisa(TMudancaArvore::Tipo::InicioReordenacao, kSemNo, n.pai);
+        n.texto = texto;
+        auto& filhos = d_.nos[n.pai].filhos;
+        const int velha = n.linha;
+        filhos.erase(filhos.begin() + velha);
+        filhos.insert(filhos.begin() + nova, no);
+        Renumera(n.pai, std::min(velha, nova));
+        Avisa(TMudancaArvore::Tipo::FimReordenacao, kSemNo, n.pai);
+    }
+    Avisa(TMudancaArvore::Tipo::Dados, no, n.pai, n.linha);
+}
+
+void TArvore::MudaIcone(IdNo no, int icone) {
+    No& n = d_.nos[no];
+    if (n.icone == icone) return;
+    n.icone = static_cast<int16_t>(icone);
+    Avisa(TMudancaArvore::Tipo::Dados, no, n.pai, n.linha);
+}
+
+void TArvore::AplicaEstadoVinculo(IdNo no, int estado) {
+    std::lock_guard lock(mutex_);
+    if (!Vivo(no) || d_.nos[no].entrada < 0) return;
+    d_.entradas[d_.nos[no].entrada].Estado = static_cast<uint16_t>(estado);
+    MudaIcone(no, IconeVinculo(estado));
+}
+
+void TArvore::AplicaEstadoEmpresa(IdNo no, int estado) {
+    std::lock_guard lock(mutex_);
+    if (!Vivo(no) || d_.nos[no].entrada < 0) return;
+    d_.entradas[d_.nos[no].entrada].Estado = static_cast<uint16_t>(estado);
+    MudaIcone(no, IconeEmpresa(estado));
+}
+
+IdNo TArvore::EmpresaDoVinculo(IdNo no) const {
+    std::lock_guard lock(mutex_);
+    while (Vivo(no) && d_.nos[no].nivel > 1) no = d_.nos[no].pai;
+    return Vivo(no) && d_.nos[no].nivel == 1 ? no : kSemNo;
+}
+
+// ------------------------------------------------------------------ building
+
+void TArvore::EsvaziaSemAviso() {
+    // Ids stay reserved, so that an old id never names another node.
+    for (No& n : d_.nos) {
+        n = No{};
+    }
+    d_.nos[0].nivel = 0;
+    d_.entradas.clear();
+    d_.vinculos.clear();
+    d_.empresas.clear();
+    d_.porPis.clear();
+    cursor_ = -1;
+}
+
+void TArvore::Esvazia() {
+    std::lock_guard lock(mutex_);
+    Avisa(TMudancaArvore::Tipo::InicioReconstrucao);
+    EsvaziaSemAviso();
+    Avisa(TMudancaArvore::Tipo::FimReconstrucao);
+}
+
+bool TArvore::MontaArvore(IProgresso* progresso) {
+    LimpaCodigoMensagem();
+    TConjuntoPtr r;
+    try {
+        r = BD().Query(kSqlMontagem);
+    } catch (const std::exception&) {
+        DefineCodigoMensagem("0144");
+        Esvazia();
+        return false;
+    }
+
+    const int cTipo = Coluna(*r, "NU_TIPO_INSO_EMPRA"), cNumero = Coluna(*r, "NU_INSCRICAO"),
+              cRazao = Coluna(*r, "NO_RAZAO_SOCIAL"), cPis = Coluna(*r, "PIS"), cNome = Coluna(*r, "NO_EMPREGADO"),
+              cEstado = Coluna(*r, "IC_ESTADO_MOVIMENTO"), cPapel = Coluna(*r, "IC_ESTADO_EMPRESA"),
+              cCategoria = Coluna(*r, "NU_CATEGORIA"), cAdmissao = Coluna(*r, "DT_ADMISSAO_VINCULO"),
+              cValidacao = Coluna(*r, "IC_VALIDACAO_VINCULO"), cNomeConta = Coluna(*r, "NO_EMPREGADO_ALT_CAD"),
+              cSitEmpresa = Coluna(*r, "NU_SITUACAO_CONTA_EMPRESA"),
+              cSitEmpregado = Coluna(*r, "NU_SITUACAO_CONTA_EMPREGADO"), cConfirmacao = Coluna(*r, "IC_CONFIRMACAO");
+    auto papel = [&]() {
+        const std::string p = r->Field(cPapel).AsString();
+        return p.empty() ? ' ' : p[0];
+    };
+    auto situacaoEmpresa = [&]() {
+        const TCampo f = r->Field(cSitEmpresa);
+        return f.IsNull() ? -1 : f.AsInteger();
+    };
+
+    // The root: the responsible party only, else the one that is also an employer.
+    int linhaRaiz = -1;
+    for (char procurado : {tnResponsavel, tnAmbos}) {
+        int i = 0;
+        for (r->First(); !r->Eof() && linhaRaiz < 0; r->Next(), ++i)
+            if (papel() == procurado) linhaRaiz = i;
+        if (linhaRaiz >= 0) break;
+    }
+    if (r->IsEmpty() || linhaRaiz < 0) {
+        Esvazia();
+        return false;
+    }
+
+    std::lock_guard lock(mutex_);
+    const Dados& velho = d_;
+    Dados novo;
+    // Old ids stay reserved; a node that was there before gets its id back.
+    novo.nos.resize(velho.nos.size());
+    novo.nos[0].nivel = 0;
+    novo.nos.reserve(velho.nos.size() + r->RecordCount() + 2);
+    novo.entradas.reserve(r->RecordCount() + 2);
+    novo.vinculos.reserve(r->RecordCount());
+
+    auto cria = [&](IdNo reaproveitado, IdNo pai, int nivel, std::string texto, int icone, const TRecArvore& e) {
+        IdNo id;
+        if (reaproveitado != kSemNo && reaproveitado < novo.nos.size() && novo.nos[reaproveitado].nivel < 0) {
+            id = reaproveitado;
+        } else {
+            id = static_cast<IdNo>(novo.nos.size());
+            novo.nos.emplace_back();
+        }
+        No& n = novo.nos[id];
+        n.pai = pai;
+        n.nivel = static_cast<int8_t>(nivel);
+        n.icone = static_cast<int16_t>(icone);
+        n.texto = std::move(texto);
+        n.entrada = static_cast<int32_t>(novo.entradas.size());
+        novo.nos[pai].filhos.push_back(id);
+        novo.entradas.push_back(e);
+        novo.entradas.back().No = id;
+        return id;
+    };
+    auto antigo = [](const auto& mapa, const auto& chave) {
+        auto it = mapa.find(chave);
+        return it == mapa.end() ? kSemNo : it->second;
+    };
+
+    // Root.
+    r->First();
+    for (int i = 0; i < linhaRaiz; ++i) r->Next();
+    IdNo raiz;
+    {
+        TRecArvore e;
+        e.TipoInscricao = static_cast<int16_t>(r->Field(cTipo).AsInteger());
+        e.Inscricao = r->Field(cNumero).AsInt64();
+        e.SituacaoConta = static_cast<int16_t>(situacaoEmpresa());
+        e.TipoNo = papel();
+        const IdNo anterior = velho.entradas.empty() ? kSemNo : velho.entradas.front().No;
+        raiz = cria(anterior, kSemNo, 0, r->Field(cRazao).AsString(), icRaiz, e);
+    }
+
+    if (progresso) progresso->DefineMaximo(r->RecordCount());
+    IdNo empresa = kSemNo, vinculo = kSemNo;
+    int tipoBloco = 0;
+    int64_t numeroBloco = 0;
+    ChaveVinculo anterior;
+    bool temLinks = false, algumParticipante = false, algumFora = false;
+    auto fechaEmpresa = [&]() {
+        if (empresa == kSemNo) return;
+        const int estado = !temLinks ? 0 : algumParticipante ? 1 : !algumFora ? 2 : 0;
+        novo.entradas[novo.nos[empresa].entrada].Estado = static_cast<uint16_t>(estado);
+        novo.nos[empresa].icone = static_cast<int16_t>(IconeEmpresa(estado));
+    };
+    auto incluiConfirmacao = [&](IdNo dono) {
+        TRecArvore c = novo.entradas[novo.nos[dono].entrada];
+        c.Estado = 0;
+        c.SituacaoConta = -1;
+        c.TipoNo = tnConfirmacao;
+        c.ValidacaoPendente = false;
+        cria(kSemNo, dono, 3, r->Field(cNomeConta).AsString(), icConfirmacao, c);
+    };
+    auto incluiVinculo = [&](const ChaveVinculo& chave) {
+        const TCampo bruto = r->Field(cEstado);
+        const int estado = bruto.IsNull() ? 0 : bruto.AsInteger();
+        TRecArvore e;
+        e.TipoInscricao = static_cast<int16_t>(chave.TipoInscricao);
+        e.Inscricao = chave.Inscricao;
+        e.Pis = chave.Pis;
+        e.Categoria = static_cast<int16_t>(chave.Categoria);
+        e.DataAdmissao = chave.Admissao;
+        e.Estado = static_cast<uint16_t>(estado);
+        const TCampo sit = r->Field(cSitEmpregado);
+        e.SituacaoConta = sit.IsNull() ? novo.entradas[novo.nos[empresa].entrada].SituacaoConta
+                                       : static_cast<int16_t>(sit.AsInteger());
+        e.TipoNo = tnVinculo;
+        e.ValidacaoPendente = Apara(r->Field(cValidacao).AsString()) == "S";
+        vinculo = cria(antigo(velho.vinculos, chave), empresa, 2, r->Field(cNome).AsString(), IconeVinculo(estado), e);
+        novo.vinculos.emplace(chave, vinculo);
+        novo.porPis.emplace(chave.Pis, vinculo);
+        if (Apara(r->Field(cConfirmacao).AsString()) == "N") incluiConfirmacao(vinculo);
+    };
+
+    for (r->First(); !r->Eof(); r->Next()) {
+        const int tipo = r->Field(cTipo).AsInteger();
+        const int64_t numero = r->Field(cNumero).AsInt64();
+        const int64_t pis = r->Field(cPis).AsInt64();
+        ChaveVinculo chave;
+        if (pis > 0)
+            chave = ChaveVinculo{tipo, numero, pis, r->Field(cCategoria).AsInteger(),
+                                 r->Field(cAdmissao).AsDateTime()};
+        // Type and number both tell employers apart: two employers that share a number under
+        // different types are two blocks.
+        if (empresa != kSemNo && tipo == tipoBloco && numero == numeroBloco) {
+            if (pis > 0) {
+                if (vinculo != kSemNo && chave == anterior) {
+                    // Another account record of the same link.
+                    if (Apara(r->Field(cConfirmacao).AsString()) == "N") incluiConfirmacao(vinculo);
+                } else {
+                    incluiVinculo(chave);
+                }
+            }
+        } else {
+            fechaEmpresa();
+            empresa = vinculo = kSemNo;
+            temLinks = algumParticipante = algumFora = false;
+            const char p = papel();
+            if (p == tnAmbos || p == tnEmpresa) {
+                TRecArvore e;
+                e.TipoInscricao = static_cast<int16_t>(tipo);
+                e.Inscricao = numero;
+                e.SituacaoConta = static_cast<int16_t>(situacaoEmpresa());
+                e.TipoNo = p;
+                empresa = cria(antigo(velho.empresas, ChaveEmpresa(tipo, numero)), raiz, 1,
+                               r->Field(cRazao).AsString(), icEmpresa, e);
+                novo.empresas.emplace(ChaveEmpresa(tipo, numero), empresa);
+                tipoBloco = tipo;
+                numeroBloco = numero;
+                if (pis > 0) incluiVinculo(chave);
+            }
+        }
+        if (empresa != kSemNo && pis > 0) {
+            // Employer aggregate from the rows themselves: no query per employer.
+            const TCampo bruto = r->Field(cEstado);
+            if (!bruto.IsNull()) {
+                const int estado = bruto.AsInteger();
+                if (estado >= 0 && estado <= 3) temLinks = true;
+                if (estado == 1) algumParticipante = true;
+                if (estado == 0) algumFora = true;
+            }
+        }
+        anterior = chave;
+        if (progresso) progresso->Avanca();
+    }
+    fechaEmpresa();
+
+    // Siblings sorted by text, keys computed once.
+    std::vector<ChaveOrdem> ordem;
+    for (No& n : novo.nos) {
+        if (n.filhos.size() > 1) {
+            ordem.clear();
+            ordem.reserve(n.filhos.size());
+            for (IdNo f : n.filhos) ordem.push_back(ChaveOrdem{ChaveTexto(novo.nos[f].texto), &novo.nos[f].texto, f});
+            std::sort(ordem.begin(), ordem.end());
+            for (size_t i = 0; i < ordem.size(); ++i) n.filhos[i] = ordem[i].id;
+        }
+        for (size_t i = 0; i < n.filhos.size(); ++i) novo.nos[n.filhos[i]].linha = static_cast<int32_t>(i);
+    }
+
+    Avisa(TMudancaArvore::Tipo::InicioReconstrucao);
+    d_ = std::move(novo);
+    cursor_ = -1;
+    Avisa(TMudancaArvore::Tipo::FimReconstrucao);
+    return true;
+}
+
+bool TArvore::RecarregaArvore(IProgresso* progresso) {
+    try {
+        TAplicacao::Instancia().DefineDataPagamento(TAplicacao::LeDataPagamento(BD()));
+    } catch (const std::exception&) {
+        DefineCodigoMensagem("0144");
+        Esvazia();
+        return false;
+    }
+    const bool ok = MontaArvore(progresso);
+    if (ok) Primeiro();
+    return ok;
+}
+
+// ------------------------------------------------------------------ cursor
+
+void TArvore::Posiciona(int indice) {
+    cursor_ = (indice >= 0 && indice < static_cast<int>(d_.entradas.size())) ? indice : -1;
+}
+
+int TArvore::IndiceDoNo(IdNo no) const { return Vivo(no) ? d_.nos[no].entrada : -1; }
+
+int TArvore::IndiceEmpresa(int tipo, int64_t numero) const {
+    auto it = d_.empresas.find(ChaveEmpresa(tipo, numero));
+    return it == d_.empresas.end() ? -1 : IndiceDoNo(it->second);
+}
+
+bool TArvore::PosicionaNo(IdNo no) {
+    std::lock_guard lock(mutex_);
+    const int i = IndiceDoNo(no);
+    if (i < 0) return false;
+    Posiciona(i);
+    return true;
+}
+
+bool TArvore::PosicionaEmpresa(int64_t numero) {
+    std::lock_guard lock(mutex_);
+    int melhor = -1;
+    for (int tipo = 0; tipo < 8; ++tipo) {
+        const int i = IndiceEmpresa(tipo, numero);
+        if (i >= 1 && (melhor < 0 || i < melhor)) melhor = i;
+    }
+    if (melhor < 0) return false;
+    Posiciona(melhor);
+    return true;
+}
+
+bool TArvore::PosicionaEmpresa(int tipo, int64_t numero) {
+    std::lock_guard lock(mutex_);
+    const int i = IndiceEmpresa(tipo, numero);
+    if (i < 1) return false;
+    Posiciona(i);
+    return true;
+}
+
+bool TArvore::PosicionaPrimeiroVinculo(int tipo, int64_t numero) {
+    std::lock_guard lock(mutex_);
+    const int i = IndiceEmpresa(tipo, numero);
+    if (i < 0 || i + 1 >= static_cast<int>(d_.entradas.size())) return false;
+    const TRecArvore& e = d_.entradas[i + 1];
+    if (!e.EhVinculoOuConfirmacao() || e.Pis == 0 || e.Inscricao != numero || e.TipoInscricao != tipo) return false;
+    Posiciona(i + 1);
+    return true;
+}
+
+bool TArvore::PosicionaVinculo(int tipo, int categoria, char letra, TDateTime admissao, int64_t pis,
+                               int64_t numero) {
+    return PosicionaVinculo(ChaveVinculo{tipo, numero, pis, categoria, admissao}, letra);
+}
+
+bool TArvore::PosicionaVinculo(const ChaveVinculo& chave, char letra) {
+    std::lock_guard lock(mutex_);
+    auto it = d_.vinculos.find(chave);
+    if (it == d_.vinculos.end()) return false;
+    if (letra == tnVinculo) {
+        Posiciona(IndiceDoNo(it->second));
+        return cursor_ >= 0;
+    }
+    if (letra != tnConfirmacao) return false;
+    int primeiro = -1;
+    for (IdNo f : d_.nos[it->second].filhos) {
+        const int i = IndiceDoNo(f);
+        if (i >= 0 && d_.entradas[i].TipoNo == tnConfirmacao && (primeiro < 0 || i < primeiro)) primeiro = i;
+    }
+    if (primeiro < 0) return false;
+    Posiciona(primeiro);
+    return true;
+}
+
+void TArvore::Primeiro() {
+    std::lock_guard lock(mutex_);
+    if (d_.entradas.empty()) throw ENegocio("Árvore vazia.");
+    cursor_ = 0;
+}
+
+void TArvore::Proximo() {
+    std::lock_guard lock(mutex_);
+    if (d_.entradas.empty()) throw ENegocio("Árvore vazia.");
+    if (cursor_ < static_cast<int>(d_.entradas.size())) ++cursor_;
+}
+
+bool TArvore::FimDaLista() const {
+    std::lock_guard lock(mutex_);
+    return cursor_ < 0 || cursor_ >= static_cast<int>(d_.entradas.size());
+}
+
+int TArvore::Quantidade() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(d_.entradas.size());
+}
+
+int TArvore::IndiceAtual() const {
+    std::lock_guard lock(mutex_);
+    return cursor_ < static_cast<int>(d_.entradas.size()) ? cursor_ : -1;
+}
+
+TRecArvore TArvore::Atual() const {
+    std::lock_guard lock(mutex_);
+    return Entrada(cursor_);
+}
+
+TRecArvore TArvore::Entrada(int indice) const {
+    std::lock_guard lock(mutex_);
+    return (indice >= 0 && indice < static_cast<int>(d_.entradas.size())) ? d_.entradas[indice] : TRecArvore{};
+}
+
+std::string TArvore::NomeEmpresa() {
+    const TRecArvore e = Atual();
+    if (e.TipoInscricao <= 0 || e.Inscricao <= 0) return {};
+    auto r = BD().Query("SELECT UPPER(TRIM(NO_RAZAO_SOCIAL)) AS NOME FROM QMDTBG02_EMPRESA "
+                        "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ?",
+                        {static_cast<int>(e.TipoInscricao), static_cast<long long>(e.Inscricao)});
+    return r->IsEmpty() ? std::string() : r->FieldByName("NOME").AsString();
+}
+
+std::string TArvore::NomeTrabalhador() {
+    const TRecArvore e = Atual();
+    if (e.Pis <= 0) return {};
+    auto r = BD().Query("SELECT UPPER(TRIM(NO_EMPREGADO)) AS NOME FROM QMDTBG03_EMPREGADO WHERE NU_PIS = ?",
+                        {static_cast<long long>(e.Pis)});
+    return r->IsEmpty() ? std::string() : r->FieldByName("NOME").AsString();
+}
+
+// ------------------------------------------------------------------ counts
+
+int TArvore::ContaEstados(ConjuntoEstados estados, bool paraNoPrimeiro) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const TRecArvore& e : d_.entradas) {
+        if (e.EhVinculoOuConfirmacao() && estados.Contem(e.Estado)) {
+            ++n;
+            if (paraNoPrimeiro) break;
+        }
+    }
+    return n;
+}
+
+int TArvore::ContaEstadosEmpresa(IdNo no, ConjuntoEstados estados) {
+    std::lock_guard lock(mutex_);
+    if (!PosicionaNo(no)) return 0;
+    const int64_t numero = d_.entradas[cursor_].Inscricao;
+    int n = 0;
+    for (size_t i = cursor_ + 1; i < d_.entradas.size(); ++i) {
+        const TRecArvore& e = d_.entradas[i];
+        if (!e.EhVinculoOuConfirmacao() || e.Inscricao != numero) break;
+        if (estados.Contem(e.Estado)) ++n;
+    }
+    return n;
+}
+
+int TArvore::ContaFilhos(IdNo no) {
+    std::lock_guard lock(mutex_);
+    if (!PosicionaNo(no)) return 0;
+    const int64_t numero = d_.entradas[cursor_].Inscricao;
+    int n = 0;
+    for (size_t i = cursor_ + 1; i < d_.entradas.size(); ++i) {
+        const TRecArvore& e = d_.entradas[i];
+        if (!e.EhVinculoOuConfirmacao() || e.Inscricao != numero) break;
+        ++n;
+    }
+    return n;
+}
+
+int TArvore::ContaParticipantes() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(
+        std::count_if(d_.entradas.begin(), d_.entradas.end(), [](const TRecArvore& e) { return e.Estado == 1; }));
+}
+
+// ------------------------------------------------------------------ editing
+
+IdNo TArvore::IncluiNo(int tipo, int estado, int icone, IdNo pai, bool validacaoPendente, int situacaoConta,
+                       char tipoNo, const std::string& nomeTrabalhador, const std::string& nomeEmpresa,
+                       TDateTime admissao, int categoria, int64_t pis, int64_t numero) {
+    std::lock_guard lock(mutex_);
+    int nivel;
+    std::string texto;
+    if (pai == kSemNo) {
+        nivel = 0;
+        texto = nomeEmpresa;
+    } else if (!Vivo(pai)) {
+        return kSemNo;
+    } else if (d_.nos[pai].nivel == 0 && (tipoNo == tnEmpresa || tipoNo == tnAmbos)) {
+        nivel = 1;
+        texto = nomeEmpresa;
+    } else if (d_.nos[pai].nivel == 1 && tipoNo == tnVinculo) {
+        nivel = 2;
+        texto = nomeTrabalhador;
+    } else {
+        return kSemNo;
+    }
+    TRecArvore e;
+    e.TipoInscricao = static_cast<int16_t>(tipo);
+    e.Inscricao = numero;
+    e.Pis = pis;
+    e.Categoria = static_cast<int16_t>(categoria);
+    e.DataAdmissao = admissao;
+    e.Estado = static_cast<uint16_t>(estado);
+    e.SituacaoConta = static_cast<int16_t>(situacaoConta);
+    e.TipoNo = tipoNo;
+    e.ValidacaoPendente = validacaoPendente;
+
+    // A new link goes to the end of its employer's block.
+    int pos = static_cast<int>(d_.entradas.size());
+    if (tipoNo == tnVinculo) {
+        const int ie = d_.nos[pai].entrada;
+        const int64_t n = d_.entradas[ie].Inscricao;
+        pos = ie + 1;
+        while (pos < static_cast<int>(d_.entradas.size()) && d_.entradas[pos].EhVinculoOuConfirmacao() &&
+               d_.entradas[pos].Inscricao == n)
+            ++pos;
+    }
+
+    const IdNo id = NovoNo(pai, nivel, texto, icone);
+    const int linha = PosicaoOrdenada(pai, id);
+    Avisa(TMudancaArvore::Tipo::InicioInclusao, kSemNo, pai, linha);
+    auto& filhos = d_.nos[pai].filhos;
+    filhos.insert(filhos.begin() + linha, id);
+    Renumera(pai, linha);
+    e.No = id;
+    d_.entradas.insert(d_.entradas.begin() + pos, e);
+    RenumeraEntradas(pos);
+    if (cursor_ >= pos) ++cursor_;
+    if (nivel == 1) d_.empresas[ChaveEmpresa(tipo, numero)] = id;
+    if (tipoNo == tnVinculo) {
+        d_.vinculos[e.Chave()] = id;
+        d_.porPis.emplace(pis, id);
+    }
+    Avisa(TMudancaArvore::Tipo::FimInclusao, id, pai, linha);
+
+    // The same worker may be linked to several employers: every link node shows the new name.
+    if (tipoNo == tnVinculo) {
+        auto [ini, fim] = d_.porPis.equal_range(pis);
+        std::vector<IdNo> outros;
+        for (auto it = ini; it != fim; ++it)
+            if (it->second != id) outros.push_back(it->second);
+        for (IdNo o : outros) MudaTexto(o, texto);
+    }
+    return id;
+}
+
+void TArvore::AlteraNo(const std::string& texto, char letra, IdNo no) { AlteraNo(texto, letra, no, 0, 0); }
+
+void TArvore::AlteraNo(const std::string& texto, char letra, IdNo no, int novoTipo, int64_t novoNumero) {
+    std::lock_guard lock(mutex_);
+    if (!PosicionaNo(no)) return;
+    const int nivel = d_.nos[no].nivel;
+    MudaTexto(no, texto);
+    if (letra == tnAmbos) {
+        // The responsible party that is also an employer has two nodes.
+        if (nivel == 0) {
+            if (PosicionaEmpresa(d_.entradas[d_.nos[no].entrada].Inscricao)) MudaTexto(d_.entradas[cursor_].No, texto);
+        } else if (!d_.entradas.empty() && d_.entradas.front().No != no) {
+            MudaTexto(d_.entradas.front().No, texto);
+        }
+    }
+    if ((letra == tnAmbos || letra == tnEmpresa) && nivel == 1) {
+        TRecArvore& emp = d_.entradas[d_.nos[no].entrada];
+        if (novoTipo > 0 && novoNumero > 0 && (novoTipo != emp.TipoInscricao || novoNumero != emp.Inscricao)) {
+            d_.empresas.erase(ChaveEmpresa(emp.TipoInscricao, emp.Inscricao));
+            emp.TipoInscricao = static_cast<int16_t>(novoTipo);
+            emp.Inscricao = novoNumero;
+            d_.empresas[ChaveEmpresa(novoTipo, novoNumero)] = no;
+        }
+        // The employer's key was edited: its links and confirmations carry it too.
+        std::vector<IdNo> pilha(d_.nos[no].filhos.begin(), d_.nos[no].filhos.end());
+        while (!pilha.empty()) {
+            const IdNo f = pilha.back();
+            pilha.pop_back();
+            TRecArvore& e = d_.entradas[d_.nos[f].entrada];
+            if (e.TipoInscricao != emp.TipoInscricao || e.Inscricao != emp.Inscricao) {
+                if (e.TipoNo == tnVinculo) d_.vinculos.erase(e.Chave());
+                e.TipoInscricao = emp.TipoInscricao;
+                e.Inscricao = emp.Inscricao;
+                if (e.TipoNo == tnVinculo) d_.vinculos[e.Chave()] = f;
+            }
+            pilha.insert(pilha.end(), d_.nos[f].filhos.begin(), d_.nos[f].filhos.end());
+        }
+    }
+    if (letra == tnVinculo) {
+        const int64_t pis = d_.entradas[d_.nos[no].entrada].Pis;
+        std::vector<IdNo> mesmos;
+        auto [ini, fim] = d_.porPis.equal_range(pis);
+        for (auto it = ini; it != fim; ++it) mesmos.push_back(it->second);
+        for (IdNo o : mesmos) MudaTexto(o, texto);
+    }
+    PosicionaNo(no);
+}
+
+void TArvore::ApagaSubarvore(IdNo no, std::vector<int>& indices) {
+    for (IdNo f : d_.nos[no].filhos) ApagaSubarvore(f, indices);
+    No& n = d_.nos[no];
+    if (n.entrada >= 0) {
+        const TRecArvore& e = d_.entradas[n.entrada];
+        indices.push_back(n.entrada);
+        if (e.TipoNo == tnVinculo) {
+            d_.vinculos.erase(e.Chave());
+            auto [ini, fim] = d_.porPis.equal_range(e.Pis);
+            for (auto it = ini; it != fim; ++it)
+                if (it->second == no) {
+                    d_.porPis.erase(it);
+                    break;
+                }
+        } else if (n.nivel == 1) {
+            auto it = d_.empresas.find(ChaveEmpresa(e.TipoInscricao, e.Inscricao));
+            if (it != d_.empresas.end() && it->second == no) d_.empresas.erase(it);
+        }
+    }
+    n.filhos.clear();
+    n.nivel = -1;
+    n.entrada = -1;
+    n.texto.clear();
+}
+
+void TArvore::ExcluiNo(IdNo no) {
+    std::lock_guard lock(mutex_);
+    if (!PosicionaNo(no)) return;
+    const char tipo = d_.entradas[cursor_].TipoNo;
+    const IdNo empresa = tipo == tnVinculo ? EmpresaDoVinculo(no) : kSemNo;
+    const IdNo pai = d_.nos[no].pai;
+    const int linha = d_.nos[no].linha;
+    Avisa(TMudancaArvore::Tipo::InicioExclusao, no, pai, linha);
+    RetiraFilho(no);
+    // The node goes with everything under it: an employer's links, a link's pending
+    // confirmations (which would otherwise keep refusing a link that no longer exists).
+    std::vector<int> indices;
+    ApagaSubarvore(no, indices);
+    std::sort(indices.begin(), indices.end());
+    const int primeiro = indices.empty() ? 0 : indices.front();
+    size_t k = 0, destino = primeiro;
+    for (size_t i = primeiro; i < d_.entradas.size(); ++i) {
+        if (k < indices.size() && static_cast<int>(i) == indices[k]) {
+            ++k;
+            continue;
+        }
+        d_.entradas[destino++] = d_.entradas[i];
+    }
+    d_.entradas.resize(destino);
+    RenumeraEntradas(primeiro);
+    Posiciona(std::min(primeiro, static_cast<int>(d_.entradas.size()) - 1));
+    Avisa(TMudancaArvore::Tipo::FimExclusao, no, pai, linha);
+    if (empresa != kSemNo) RecalculaEstadoEmpresa(empresa);
+}
+
+void TArvore::Reordena() {
+    std::lock_guard lock(mutex_);
+    Avisa(TMudancaArvore::Tipo::InicioReordenacao, kSemNo, kSemNo, -1);
+    std::vector<ChaveOrdem> ordem;
+    for (No& n : d_.nos) {
+        if (n.nivel < 0 || n.filhos.size() < 2) continue;
+        ordem.clear();
+        for (IdNo f : n.filhos) ordem.push_back(ChaveOrdem{ChaveTexto(d_.nos[f].texto), &d_.nos[f].texto, f});
+        std::sort(ordem.begin(), ordem.end());
+        for (size_t i = 0; i < ordem.size(); ++i) {
+            n.filhos[i] = ordem[i].id;
+            d_.nos[ordem[i].id].linha = static_cast<int32_t>(i);
+        }
+    }
+    Avisa(TMudancaArvore::Tipo::FimReordenacao, kSemNo, kSemNo, -1);
+}
+
+// ------------------------------------------------------------------ states
+
+int TArvore::EstadoEmpresaBase(int tipo, int64_t numero) {
+    auto r = BD().Query("SELECT IC_ESTADO_MOVIMENTO, COUNT(*) AS N FROM QMDTBG04_VINCULO_EMPREGATICIO "
+                        "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND IC_ESTADO_MOVIMENTO IN (0, 1, 2, 3) "
+                        "GROUP BY IC_ESTADO_MOVIMENTO",
+                        {tipo, static_cast<long long>(numero)});
+    if (r->IsEmpty()) return 0;
+    bool participante = false, fora = false;
+    for (r->First(); !r->Eof(); r->Next()) {
+        const int e = r->FieldByName("IC_ESTADO_MOVIMENTO").AsInteger();
+        if (e == 1) participante = true;
+        if (e == 0) fora = true;
+    }
+    return participante ? 1 : !fora ? 2 : 0;
+}
+
+void TArvore::RecalculaEstadoEmpresa(IdNo no) {
+    std::lock_guard lock(mutex_);
+    if (!PosicionaNo(no)) return;
+    const int64_t numero = d_.entradas[cursor_].Inscricao;
+    bool participante = false, fora = false;
+    int filhos = 0;
+    for (size_t i = cursor_ + 1; i < d_.entradas.size(); ++i) {
+        const TRecArvore& e = d_.entradas[i];
+        if (!e.EhVinculoOuConfirmacao() || e.Inscricao != numero) break;
+        ++filhos;
+        const int estado = e.TipoNo == tnConfirmacao ? 0 : e.Estado;
+        if (estado == 1) participante = true;
+        if (estado == 0) fora = true;
+    }
+    AplicaEstadoEmpresa(no, participante ? 1 : (!fora && filhos > 0) ? 2 : 0);
+}
+
+bool TArvore::SaldoDifereDasContas(const ChaveVinculo& chave, double saldoRescisao) {
+    TContaEmpregado contas(BD());
+    contas.TipoInscricao = chave.TipoInscricao;
+    contas.Inscricao = chave.Inscricao;
+    contas.Pis = chave.Pis;
+    contas.Categoria = chave.Categoria;
+    contas.DataAdmissao = chave.Admissao;
+    if (!contas.TemSaldoPisSituacao2()) return false;
+    return std::llround(saldoRescisao * 100) != std::llround(contas.SomaSaldo() * 100);
+}
+
+std::string TArvore::VerificaSituacaoConta(IdNo no, int modo) {
+    TRecArvore e;
+    if (modo == 0) {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 1; i < d_.entradas.size(); ++i) {
+            const TRecArvore& x = d_.entradas[i];
+            if (x.Estado != 2 && x.Estado != 3 && (x.TipoNo == tnEmpresa || x.TipoNo == tnVinculo) &&
+                x.SituacaoConta == 3)
+                return "0416";
+        }
+        return {};
+    }
+    if (!EntradaDoNo(no, e)) return {};
+    if (modo == 1) {
+        if (e.SituacaoConta == 3) return "0415";
+        if (e.SituacaoConta != 0) return {};
+        std::lock_guard lock(mutex_);
+        for (size_t i = d_.nos[no].entrada + 1; i < d_.entradas.size(); ++i) {
+            const TRecArvore& x = d_.entradas[i];
+            if (!x.EhVinculoOuConfirmacao() || x.Inscricao != e.Inscricao) break;
+            if (x.TipoNo != tnVinculo) continue;
+            if (x.Estado == 2 || x.Estado == 3) break;
+            if (x.SituacaoConta == 3) return "0417";
+        }
+        return {};
+    }
+    if (modo != 2 || e.TipoNo != tnVinculo) return {};
+    if (e.SituacaoConta == 3) return "0418";
+    const ChaveVinculo chave = e.Chave();
+    TRescisao rescisao(BD());
+    rescisao.CarregaPorChave(chave);
+    TVinculo vinculo(BD());
+    const std::string movimentacao(Apara(vinculo.CodigoMovimentacao(chave)));
+    if (!(rescisao.ValorDissidio > 0) && chave.Categoria != 5 && movimentacao != "I3" &&
+        OrigemContaOuNenhuma(rescisao.OrigemSaldo) && SaldoDifereDasContas(chave, rescisao.SaldoRescisorio))
+        return "0435";
+    return {};
+}
+
+std::string TArvore::VerificaRescisao(TVinculo& vinculo) {
+    // The termination row's own participation check joins here once TRescisao has it.
+    (void)vinculo;
+    return {};
+}
+
+void TArvore::RegistraRecusa(int modo, TVinculo& vinculo, TResponsavel* responsavel) {
+    const std::string codigo = CodigoMensagem();
+    if (relatorio_) relatorio_->Recusas.push_back(TRecusaParticipacao{vinculo.Chave, codigo});
+    if (modo == 1) {
+        MostraMensagem(CodigoComPrefixo("FE", codigo), mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    PosicionaVinculo(vinculo.Chave, tnVinculo);
+    TInconsistencia inconsistencia(BD());
+    inconsistencia.RegistraFechamento(
+        codigo, responsavel ? std::to_string(responsavel->TipoInscricao) : std::string(),
+        responsavel ? responsavel->Inscricao : std::string(), responsavel ? responsavel->RazaoSocial : std::string(),
+        std::to_string(vinculo.Chave.TipoInscricao), Numero14(vinculo.Chave.Inscricao), vinculo.Empresa().RazaoSocial,
+        Pis11(vinculo.Chave.Pis), std::to_string(vinculo.Chave.Categoria),
+        FormataDataHora("ddmmyyyy", vinculo.Chave.Admissao), NomeTrabalhador());
+}
+
+bool TArvore::PodeParticipar(int modo, TVinculo& vinculo, const std::string& nomeModo, TResponsavel* responsavel) {
+    (void)nomeModo;
+    LimpaCodigoMensagem();
+    bool permitido = true;
+    // Refuses with the code; answers true when the check ends here (mode 1 always).
+    auto recusa = [&](const std::string& codigo) {
+        DefineCodigoMensagem(codigo);
+        permitido = false;
+        RegistraRecusa(modo, vinculo, responsavel);
+        return modo == 1;
+    };
+    // A closed link, and above all one whose guide the fund operator has processed, never
+    // comes back into a collection, whatever command asked for it.
+    if (vinculo.EstadoMovimento == emFechado || vinculo.EstadoMovimento == emGuiaProcessada) {
+        recusa("0486");
+        return false;
+    }
+    if (vinculo.Inconsistente) {
+        const std::string codigo = vinculo.ValidaVinculoAtual();
+        if (codigo == "0144") throw EBancoDados("conferência do vínculo interrompida por erro de leitura");
+        if (!codigo.empty()) {
+            recusa(codigo);
+            return false;
+        }
+    }
+    const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
+    if (EhNullDate(pagamento) || pagamento <= 0) {
+        recusa("0062");
+        return false;
+    }
+    if (PosicionaVinculo(vinculo.Chave, tnConfirmacao) && recusa("0139")) return false;
+    if (const std::string codigo = VerificaRescisao(vinculo); !codigo.empty() && recusa(codigo)) return false;
+    if (pagamento < vinculo.Chave.Admissao && recusa("0141")) return false;
+
+    TRescisao& rescisao = vinculo.Rescisao();
+    if (!(rescisao.ValorDissidio > 0) && vinculo.Chave.Categoria != 5 && vinculo.Movimentacao != "I3" &&
+        OrigemContaOuNenhuma(rescisao.OrigemSaldo)) {
+        TContaEmpregado contas(BD());
+        contas.TipoInscricao = vinculo.Chave.TipoInscricao;
+        contas.Inscricao = vinculo.Chave.Inscricao;
+        contas.Pis = vinculo.Chave.Pis;
+        contas.Categoria = vinculo.Chave.Categoria;
+        contas.DataAdmissao = vinculo.Chave.Admissao;
+        if (!contas.CarregaContasVinculo({0, 1, 2, 3}) && contas.CodigoMensagem() == "0144")
+            throw EBancoDados("leitura das contas do vínculo falhou");
+        if (contas.QuantidadeRegistros() > 0 &&
+            std::floor(pagamento) - std::floor(contas.DataGravacaoArquivo) > 15 && recusa("0142"))
+            return false;
+        if (modo == 2 && vinculo.EstadoMovimento == emForaDoMovimento &&
+            SaldoDifereDasContas(vinculo.Chave, rescisao.SaldoRescisorio) && recusa("0454"))
+            return false;
+    }
+    if (!EhNullDate(vinculo.DataMovimentacao) && vinculo.DataMovimentacao > pagamento + 30 && recusa("0223"))
+        return false;
+    if (!EhNullDate(rescisao.DataDissidio) && rescisao.DataDissidio > pagamento && recusa("0420")) return false;
+    return permitido;
+}
+
+bool TArvore::CarregaVinculo(const TRecArvore& entrada, TVinculo& vinculo) {
+    if (tabelas_) vinculo.DefineTabelas(tabelas_);
+    vinculo.Chave = entrada.Chave();
+    if (vinculo.CarregaPorChave()) return true;
+    if (vinculo.CodigoMensagem() == "0144") throw EBancoDados("leitura do vínculo falhou");
+    return false;
+}
+
+void TArvore::EmTransacao(const std::function<void()>& trabalho) {
+    bool propria = false;
+    try {
+        TTransacao transacao(BD());
+        propria = transacao.Propria();
+        trabalho();
+        transacao.Commit();
+    } catch (...) {
+        // The database went back to where it was: the entries changed on the way follow it.
+        // A caller's own transaction is the caller's to roll back, and to rebuild after.
+        if (propria) RecarregaArvore();
+        throw;
+    }
+}
+
+std::vector<IdNo> TArvore::CandidatosMarcacao(int inicio, int fim, bool incluiSituacao3) const {
+    std::vector<IdNo> r;
+    for (int i = inicio; i < fim; ++i) {
+        const TRecArvore& e = d_.entradas[i];
+        if (e.TipoNo != tnVinculo || e.Estado == 2 || e.Estado == 3) continue;
+        if (e.SituacaoConta == 3 && !incluiSituacao3) continue;
+        r.push_back(e.No);
+    }
+    return r;
+}
+
+bool TArvore::MarcaLista(const std::vector<IdNo>& vinculos, const std::string& nomeModo, TResponsavel* responsavel,
+                         TRelatorioMarcacao* relatorio) {
+    RelatorioEmUso uso(relatorio_, relatorio);
+    bool recusou = false;
+    EmTransacao([&] {
+        for (IdNo no : vinculos) {
+            TRecArvore e;
+            if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) continue;
+            TVinculo vinculo(BD());
+            if (!CarregaVinculo(e, vinculo)) continue;  // no longer stored
+            if (!PodeParticipar(2, vinculo, nomeModo, responsavel)) {
+                recusou = true;
+                continue;
+            }
+            AtualizaEstadoVinculo(e.Chave(), emParticipante);
+            AplicaEstadoVinculo(no, emParticipante);
+            AplicaEstadoEmpresa(EmpresaDoVinculo(no), 1);
+            if (relatorio) relatorio->Marcados.push_back(e.Chave());
+        }
+    });
+    return !recusou;
+}
+
+bool TArvore::MarcaVinculo(IdNo no, bool incluiSituacao3) {
+    LimpaCodigoMensagem();
+    if (!incluiSituacao3) return false;
+    TRecArvore e;
+    if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return false;
+    TVinculo vinculo(BD());
+    if (!CarregaVinculo(e, vinculo)) return false;
+    if (!PodeParticipar(1, vinculo, "PARTICIPAR", nullptr)) return false;
+    EmTransacao([&] {
+        AtualizaEstadoVinculo(e.Chave(), emParticipante);
+        AplicaEstadoVinculo(no, emParticipante);
+        AplicaEstadoEmpresa(EmpresaDoVinculo(no), 1);
+    });
+    return true;
+}
+
+bool TArvore::MarcaEmpresa(IdNo no, bool incluiSituacao3, TResponsavel* responsavel, TRelatorioMarcacao* relatorio) {
+    LimpaCodigoMensagem();
+    std::vector<IdNo> candidatos;
+    {
+        std::lock_guard lock(mutex_);
+        if (!PosicionaNo(no) || d_.nos[no].nivel != 1) return true;
+        const int ie = cursor_;
+        int fim = ie + 1;
+        while (fim < static_cast<int>(d_.entradas.size()) && d_.entradas[fim].EhVinculoOuConfirmacao() &&
+               d_.entradas[fim].Inscricao == d_.entradas[ie].Inscricao)
+            ++fim;
+        candidatos = CandidatosMarcacao(ie + 1, fim, incluiSituacao3);
+    }
+    return MarcaLista(candidatos, "PARTICIPAR_EMPRESA", responsavel, relatorio);
+}
+
+bool TArvore::MarcaTodos(bool incluiSituacao3, TResponsavel* responsavel, TRelatorioMarcacao* relatorio) {
+    LimpaCodigoMensagem();
+    std::vector<IdNo> candidatos;
+    {
+        std::lock_guard lock(mutex_);
+        if (d_.entradas.empty()) return true;
+        Primeiro();
+        candidatos = CandidatosMarcacao(1, static_cast<int>(d_.entradas.size()), incluiSituacao3);
+    }
+    return MarcaLista(candidatos, "PARTICIPAR_RESP", responsavel, relatorio);
+}
+
+void TArvore::DesmarcaVinculo(IdNo no) {
+    EmTransacao([&] {
+        TRecArvore e;
+        if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return;
+        AplicaEstadoVinculo(no, emForaDoMovimento);
+        AtualizaEstadoVinculo(e.Chave(), emForaDoMovimento);
+        const IdNo empresa = EmpresaDoVinculo(no);
+        if (empresa == kSemNo) return;
+        PosicionaNo(empresa);
+        AplicaEstadoEmpresa(empresa, EstadoEmpresaBase(e.TipoInscricao, e.Inscricao));
+    });
+}
+
+void TArvore::DesmarcaEmpresa(IdNo no, ConjuntoEstados estados) {
+    EmTransacao([&] {
+        TRecArvore emp;
+        if (!EntradaDoNo(no, emp) || Nivel(no) != 1) return;
+        AplicaEstadoEmpresa(no, 0);
+        AtualizaEstadoEmpresa(emp.TipoInscricao, emForaDoMovimento, estados, emp.Inscricao);
+        std::lock_guard lock(mutex_);
+        for (size_t i = d_.nos[no].entrada + 1; i < d_.entradas.size(); ++i) {
+            const TRecArvore& e = d_.entradas[i];
+            if (!e.EhVinculoOuConfirmacao() || e.Inscricao != emp.Inscricao) break;
+            if (e.TipoNo == tnVinculo && estados.Contem(e.Estado)) AplicaEstadoVinculo(e.No, emForaDoMovimento);
+        }
+    });
+}
+
+void TArvore::DesmarcaTodos(ConjuntoEstados estados) {
+    EmTransacao([&] {
+        std::vector<IdNo> nos;
+        {
+            std::lock_guard lock(mutex_);
+            if (d_.entradas.empty()) return;
+            Primeiro();
+            for (const TRecArvore& e : d_.entradas) nos.push_back(e.No);
+        }
+        for (IdNo no : nos) {
+            TRecArvore e;
+            if (!EntradaDoNo(no, e) || !estados.Contem(e.Estado)) continue;
+            if ((e.TipoNo == tnEmpresa || e.TipoNo == tnAmbos) && Nivel(no) == 1) DesmarcaEmpresa(no, estados);
+            else if (e.TipoNo == tnVinculo) DesmarcaVinculo(no);
+        }
+    });
+}
+
+void TArvore::FechaVinculo(IdNo no) {
+    EmTransacao([&] {
+        TRecArvore e;
+        if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return;
+        AplicaEstadoVinculo(no, emFechado);
+        AtualizaEstadoVinculo(e.Chave(), emFechado);
+    });
+}
+
+void TArvore::DefineEstadoVinculo(IdNo no, int estado) {
+    std::lock_guard lock(mutex_);
+    if (Vivo(no) && d_.nos[no].nivel == 2) AplicaEstadoVinculo(no, estado);
+}
+
+void TArvore::DefineIcone(IdNo no, int icone) {
+    std::lock_guard lock(mutex_);
+    if (Vivo(no)) MudaIcone(no, icone);
+}
+
+void TArvore::AtualizaEstadoVinculo(const ChaveVinculo& chave, int estado) {
+    Parametros p{estado};
+    for (Parametro& x : ParametrosChave(chave)) p.push_back(std::move(x));
+    BD().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = ? WHERE " + FiltroChaveVinculo("") +
+                     (estado == emParticipante ? " AND COALESCE(IC_ESTADO_MOVIMENTO, 0) NOT IN (2, 3)" : ""),
+                 p);
+}
+
+void TArvore::AtualizaEstadoVinculo(int tipo, int estado, TDateTime admissao, int categoria, int64_t pis,
+                                    int64_t numero) {
+    AtualizaEstadoVinculo(ChaveVinculo{tipo, numero, pis, categoria, admissao}, estado);
+}
+
+void TArvore::AtualizaEstadoEmpresa(int tipo, int estado, ConjuntoEstados estados, int64_t numero) {
+    if (estado == emParticipante) {
+        estados.Exclui(emFechado);
+        estados.Exclui(emGuiaProcessada);
+    }
+    const std::vector<int> lista = estados.Lista();
+    if (lista.empty()) return;
+    std::string marcas;
+    Parametros p{estado, tipo, static_cast<long long>(numero)};
+    for (int e : lista) {
+        marcas += marcas.empty() ? "?" : ", ?";
+        p.emplace_back(e);
+    }
+    BD().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = ? "
+                 "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND IC_ESTADO_MOVIMENTO IN (" +
+                     marcas + ")",
+                 p);
+}
+
+void TArvore::LimpaAbertura() {
+    BD().ExecSQL("DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
+    TAplicacao::Instancia().DefineDataPagamento(NullDate);
+}
+
+// ------------------------------------------------------------------ reading by id
+
+int TArvore::QuantidadeFilhos(IdNo pai) const {
+    std::lock_guard lock(mutex_);
+    return (pai == kSemNo || Vivo(pai)) ? static_cast<int>(d_.nos[pai].filhos.size()) : 0;
+}
+
+IdNo TArvore::Filho(IdNo pai, int linha) const {
+    std::lock_guard lock(mutex_);
+    if (pai != kSemNo && !Vivo(pai)) return kSemNo;
+    const auto& f = d_.nos[pai].filhos;
+    return (linha >= 0 && linha < static_cast<int>(f.size())) ? f[linha] : kSemNo;
+}
+
+IdNo TArvore::Pai(IdNo no) const {
+    std::lock_guard lock(mutex_);
+    return Vivo(no) ? d_.nos[no].pai : kSemNo;
+}
+
+int TArvore::Linha(IdNo no) const {
+    std::lock_guard lock(mutex_);
+    return Vivo(no) ? d_.nos[no].linha : -1;
+}
+
+int TArvore::Nivel(IdNo no) const {
+    std::lock_guard lock(mutex_);
+    return Vivo(no) ? d_.nos[no].nivel : -1;
+}
+
+std::string TArvore::Texto(IdNo no) const {
+    std::lock_guard lock(mutex_);
+    return Vivo(no) ? d_.nos[no].texto : std::string();
+}
+
+int TArvore::Icone(IdNo no) const {
+    std::lock_guard lock(mutex_);
+    return Vivo(no) ? d_.nos[no].icone : -1;
+}
+
+bool TArvore::Existe(IdNo no) const {
+    std::lock_guard lock(mutex_);
+    return Vivo(no);
+}
+
+bool TArvore::EntradaDoNo(IdNo no, TRecArvore& entrada) const {
+    std::lock_guard lock(mutex_);
+    const int i = IndiceDoNo(no);
+    if (i < 0) return false;
+    entrada = d_.entradas[i];
+    return true;
+}
+
+IdNo TArvore::NoRaiz() const {
+    std::lock_guard lock(mutex_);
+    return d_.entradas.empty() ? kSemNo : d_.entradas.front().No;
+}
+
+IdNo TArvore::NoEmpresa(int tipo, int64_t numero) const {
+    std::lock_guard lock(mutex_);
+    auto it = d_.empresas.find(ChaveEmpresa(tipo, numero));
+    return it == d_.empresas.end() ? kSemNo : it->second;
+}
+
+IdNo TArvore::NoVinculo(const ChaveVinculo& chave) const {
+    std::lock_guard lock(mutex_);
+    auto it = d_.vinculos.find(chave);
+    return it == d_.vinculos.end() ? kSemNo : it->second;
+}
+
+}  // namespace quil
