@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <strings.h>
 
 #include "calculation/TContaEmpregado.h"
 #include "calculation/TInconsistencia.h"
@@ -21,30 +20,25 @@ namespace quil {
 
 namespace {
 
-// One row per employer, link and account record, the rows of one link side by side: the
-// link key comes before the account situation in the order, so that two workers of the same
-// name are never interleaved.
-const char* const kSqlMontagem =
-    "SELECT EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, TRIM(EMP.NO_RAZAO_SOCIAL) AS NO_RAZAO_SOCIAL, "
-    "COALESCE(VINC.NU_PIS, 0) AS PIS, TRIM(TRAB.NO_EMPREGADO) AS NO_EMPREGADO, VINC.IC_ESTADO_MOVIMENTO, "
-    "EMP.IC_ESTADO_EMPRESA, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO, VINC.IC_VALIDACAO_VINCULO, "
-    "TRIM(CONEMP.NO_EMPREGADO) AS NO_EMPREGADO_ALT_CAD, CONEMP.NU_SITUACAO_CONTA_EMPRESA, "
-    "CONEMP.NU_SITUACAO_CONTA_EMPREGADO, "
-    "COALESCE((SELECT FIRST 1 ALTCAD.IC_CONFIRMACAO FROM QMDTBG05_ALTERACAO_CADASTRAL ALTCAD "
-    "  WHERE ALTCAD.NU_TIPO_INSO_EMPRA = CONEMP.NU_TIPO_INSO_EMPRA AND ALTCAD.NU_INSCRICAO = CONEMP.NU_INSCRICAO "
-    "  AND ALTCAD.NU_PIS = CONEMP.NU_PIS AND ALTCAD.NU_CATEGORIA = CONEMP.NU_CATEGORIA "
-    "  AND ALTCAD.DT_ADMISSAO_VINCULO = CONEMP.DT_ADMISSAO_VINCULO AND ALTCAD.IC_CONFIRMACAO = 'N' "
-    "  AND ALTCAD.NU_TIPO_ALTERACAO = 406 AND ALTCAD.NU_EMPREGADO_KORVA_ALT_CDSTL = CONEMP.NU_EMPREGADO_KORVA), "
-    "  'S') AS IC_CONFIRMACAO "
-    "FROM QMDTBG02_EMPRESA EMP "
-    "LEFT JOIN QMDTBG04_VINCULO_EMPREGATICIO VINC ON VINC.NU_TIPO_INSO_EMPRA = EMP.NU_TIPO_INSO_EMPRA "
-    "  AND VINC.NU_INSCRICAO = EMP.NU_INSCRICAO "
-    "LEFT JOIN QMDTBG03_EMPREGADO TRAB ON TRAB.NU_PIS = VINC.NU_PIS "
-    "LEFT JOIN QMDTBG10_CONTA_EMPREGADO_FGTS CONEMP ON CONEMP.NU_TIPO_INSO_EMPRA = VINC.NU_TIPO_INSO_EMPRA "
-    "  AND CONEMP.NU_INSCRICAO = VINC.NU_INSCRICAO AND CONEMP.NU_PIS = VINC.NU_PIS "
-    "  AND CONEMP.NU_CATEGORIA = VINC.NU_CATEGORIA AND CONEMP.DT_ADMISSAO_VINCULO = VINC.DT_ADMISSAO_VINCULO "
-    "ORDER BY TRIM(EMP.NO_RAZAO_SOCIAL), EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, TRIM(TRAB.NO_EMPREGADO), "
-    "VINC.NU_PIS, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO, CONEMP.NU_SITUACAO_CONTA_EMPREGADO";
+// The build reads four narrow results and joins them in memory: the engine spends about as
+// much per value fetched as on everything else, so one wide sorted join of employers, links,
+// workers, accounts and changes costs three times as much as these.
+const char* const kSqlEmpresas =
+    "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, TRIM(NO_RAZAO_SOCIAL) AS NO_RAZAO_SOCIAL, IC_ESTADO_EMPRESA "
+    "FROM QMDTBG02_EMPRESA ORDER BY TRIM(NO_RAZAO_SOCIAL), NU_TIPO_INSO_EMPRA, NU_INSCRICAO";
+const char* const kSqlVinculos =
+    "SELECT VINC.NU_TIPO_INSO_EMPRA, VINC.NU_INSCRICAO, VINC.NU_PIS, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO, "
+    "VINC.IC_ESTADO_MOVIMENTO, VINC.IC_VALIDACAO_VINCULO, TRIM(TRAB.NO_EMPREGADO) AS NO_EMPREGADO "
+    "FROM QMDTBG04_VINCULO_EMPREGATICIO VINC LEFT JOIN QMDTBG03_EMPREGADO TRAB ON TRAB.NU_PIS = VINC.NU_PIS";
+const char* const kSqlContas =
+    "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_EMPREGADO_KORVA, "
+    "TRIM(NO_EMPREGADO) AS NO_EMPREGADO, NU_SITUACAO_CONTA_EMPRESA, NU_SITUACAO_CONTA_EMPREGADO "
+    "FROM QMDTBG10_CONTA_EMPREGADO_FGTS";
+// Name changes of an account that wait for the user's confirmation.
+const char* const kSqlPendentes =
+    "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, "
+    "NU_EMPREGADO_KORVA_ALT_CDSTL FROM QMDTBG05_ALTERACAO_CADASTRAL "
+    "WHERE IC_CONFIRMACAO = 'N' AND NU_TIPO_ALTERACAO = 406";
 
 // Sorting key of a node text: upper case with the accents of Latin letters taken off, so that
 // "ÁLVARO" sorts beside "ALVARO" and not after "ZULMIRA".
@@ -86,12 +80,37 @@ struct ChaveOrdem {
     }
 };
 
-int Coluna(const TConjunto& r, const char* nome) {
-    const auto& cols = r.Colunas();
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (strcasecmp(cols[i].c_str(), nome) == 0) return static_cast<int>(i);
-    throw std::out_of_range(std::string("coluna ausente: ") + nome);
+struct LinhaEmpresa {
+    int tipo = 0;
+    int64_t numero = 0;
+    std::string nome;
+    char papel = ' ';  // IC_ESTADO_EMPRESA
+};
+
+struct LinhaConta {
+    int64_t korva = 0;
+    std::string nome;            // the name the fund operator holds
+    int situacaoEmpresa = -1;    // -1: none
+    int situacaoEmpregado = -1;  // -1: none
+    bool pendente = false;       // its name change waits for confirmation
+};
+
+struct LinhaVinculo {
+    ChaveVinculo chave;
+    int empresa = -1;  // index in the employer list
+    int estado = -1;   // IC_ESTADO_MOVIMENTO; -1: none
+    bool validacaoPendente = false;
+    std::string nome;
+    const std::vector<LinhaConta>* contas = nullptr;
+};
+
+// The link key of the first five columns.
+ChaveVinculo ChaveDaLinha(const TConjunto& r) {
+    return ChaveVinculo{r.Field(0).AsInteger(), r.Field(1).AsInt64(), r.Field(2).AsInt64(), r.Field(3).AsInteger(),
+                        r.Field(4).AsDateTime()};
 }
+
+int InteiroOuMenosUm(const TCampo& f) { return f.IsNull() ? -1 : f.AsInteger(); }
 
 std::string Pis11(int64_t pis) {
     char b[24];
@@ -298,43 +317,91 @@ void TArvore::Esvazia() {
 
 bool TArvore::MontaArvore(IProgresso* progresso) {
     LimpaCodigoMensagem();
-    TConjuntoPtr r;
+    std::vector<LinhaEmpresa> empresas;
+    std::vector<LinhaVinculo> vinculos;
+    std::unordered_map<ChaveVinculo, std::vector<LinhaConta>> contas;
     try {
-        r = BD().Query(kSqlMontagem);
+        auto r = BD().Query(kSqlEmpresas);
+        empresas.reserve(r->RecordCount());
+        std::unordered_map<int64_t, int> indiceEmpresa;
+        for (r->First(); !r->Eof(); r->Next()) {
+            const std::string papel = r->Field(3).AsString();
+            const int tipo = r->Field(0).AsInteger();
+            const int64_t numero = r->Field(1).AsInt64();
+            indiceEmpresa.emplace(ChaveEmpresa(tipo, numero), static_cast<int>(empresas.size()));
+            empresas.push_back(LinhaEmpresa{tipo, numero, r->Field(2).AsString(), papel.empty() ? ' ' : papel[0]});
+        }
+        r = BD().Query(kSqlContas);
+        contas.reserve(r->RecordCount());
+        for (r->First(); !r->Eof(); r->Next()) {
+            LinhaConta c;
+            c.korva = r->Field(5).AsInt64();
+            c.nome = r->Field(6).AsString();
+            c.situacaoEmpresa = InteiroOuMenosUm(r->Field(7));
+            c.situacaoEmpregado = InteiroOuMenosUm(r->Field(8));
+            contas[ChaveDaLinha(*r)].push_back(std::move(c));
+        }
+        r = BD().Query(kSqlPendentes);
+        for (r->First(); !r->Eof(); r->Next()) {
+            auto it = contas.find(ChaveDaLinha(*r));
+            if (it == contas.end()) continue;
+            for (LinhaConta& c : it->second)
+                if (c.korva == r->Field(5).AsInt64()) c.pendente = true;
+        }
+        r = BD().Query(kSqlVinculos);
+        vinculos.reserve(r->RecordCount());
+        for (r->First(); !r->Eof(); r->Next()) {
+            LinhaVinculo v;
+            v.chave = ChaveDaLinha(*r);
+            // A link shows under its employer; without the employer's row it has no place.
+            auto e = indiceEmpresa.find(ChaveEmpresa(v.chave.TipoInscricao, v.chave.Inscricao));
+            if (e == indiceEmpresa.end()) continue;
+            v.empresa = e->second;
+            v.estado = InteiroOuMenosUm(r->Field(5));
+            v.validacaoPendente = Apara(r->Field(6).AsString()) == "S";
+            v.nome = r->Field(7).AsString();
+            auto c = contas.find(v.chave);
+            if (c != contas.end()) v.contas = &c->second;
+            vinculos.push_back(std::move(v));
+        }
     } catch (const std::exception&) {
         DefineCodigoMensagem("0144");
         Esvazia();
         return false;
     }
 
-    const int cTipo = Coluna(*r, "NU_TIPO_INSO_EMPRA"), cNumero = Coluna(*r, "NU_INSCRICAO"),
-              cRazao = Coluna(*r, "NO_RAZAO_SOCIAL"), cPis = Coluna(*r, "PIS"), cNome = Coluna(*r, "NO_EMPREGADO"),
-              cEstado = Coluna(*r, "IC_ESTADO_MOVIMENTO"), cPapel = Coluna(*r, "IC_ESTADO_EMPRESA"),
-              cCategoria = Coluna(*r, "NU_CATEGORIA"), cAdmissao = Coluna(*r, "DT_ADMISSAO_VINCULO"),
-              cValidacao = Coluna(*r, "IC_VALIDACAO_VINCULO"), cNomeConta = Coluna(*r, "NO_EMPREGADO_ALT_CAD"),
-              cSitEmpresa = Coluna(*r, "NU_SITUACAO_CONTA_EMPRESA"),
-              cSitEmpregado = Coluna(*r, "NU_SITUACAO_CONTA_EMPREGADO"), cConfirmacao = Coluna(*r, "IC_CONFIRMACAO");
-    auto papel = [&]() {
-        const std::string p = r->Field(cPapel).AsString();
-        return p.empty() ? ' ' : p[0];
-    };
-    auto situacaoEmpresa = [&]() {
-        const TCampo f = r->Field(cSitEmpresa);
-        return f.IsNull() ? -1 : f.AsInteger();
-    };
-
     // The root: the responsible party only, else the one that is also an employer.
-    int linhaRaiz = -1;
+    int raizEmpresa = -1;
     for (char procurado : {tnResponsavel, tnAmbos}) {
-        int i = 0;
-        for (r->First(); !r->Eof() && linhaRaiz < 0; r->Next(), ++i)
-            if (papel() == procurado) linhaRaiz = i;
-        if (linhaRaiz >= 0) break;
+        for (size_t i = 0; i < empresas.size() && raizEmpresa < 0; ++i)
+            if (empresas[i].papel == procurado) raizEmpresa = static_cast<int>(i);
+        if (raizEmpresa >= 0) break;
     }
-    if (r->IsEmpty() || linhaRaiz < 0) {
+    if (raizEmpresa < 0) {
         Esvazia();
         return false;
     }
+
+    // Links in the list order: employer, worker name, then the whole key, so that two workers
+    // of the same name never mix. A link's account records by account situation (none first).
+    std::sort(vinculos.begin(), vinculos.end(), [](const LinhaVinculo& a, const LinhaVinculo& b) {
+        if (a.empresa != b.empresa) return a.empresa < b.empresa;
+        if (int c = a.nome.compare(b.nome)) return c < 0;
+        return a.chave < b.chave;
+    });
+    for (auto& [chave, lista] : contas)
+        std::sort(lista.begin(), lista.end(), [](const LinhaConta& a, const LinhaConta& b) {
+            return a.situacaoEmpregado != b.situacaoEmpregado ? a.situacaoEmpregado < b.situacaoEmpregado
+                                                              : a.korva < b.korva;
+        });
+    std::vector<int> primeiro(empresas.size(), -1);
+    for (size_t i = vinculos.size(); i-- > 0;) primeiro[vinculos[i].empresa] = static_cast<int>(i);
+    // An employer's account situation is the one of its first link's first account record.
+    auto situacaoEmpresa = [&](int empresa) {
+        const int i = primeiro[empresa];
+        if (i < 0 || !vinculos[i].contas || vinculos[i].contas->empty()) return -1;
+        return vinculos[i].contas->front().situacaoEmpresa;
+    };
 
     std::lock_guard lock(mutex_);
     const Dados& velho = d_;
@@ -342,9 +409,13 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
     // Old ids stay reserved; a node that was there before gets its id back.
     novo.nos.resize(velho.nos.size());
     novo.nos[0].nivel = 0;
-    novo.nos.reserve(velho.nos.size() + r->RecordCount() + 2);
-    novo.entradas.reserve(r->RecordCount() + 2);
-    novo.vinculos.reserve(r->RecordCount());
+    const size_t confirmacoes = std::count_if(contas.begin(), contas.end(), [](const auto& c) {
+        return std::any_of(c.second.begin(), c.second.end(), [](const LinhaConta& x) { return x.pendente; });
+    });
+    novo.nos.reserve(velho.nos.size() + empresas.size() + vinculos.size() + confirmacoes + 1);
+    novo.entradas.reserve(empresas.size() + vinculos.size() + confirmacoes + 1);
+    novo.vinculos.reserve(vinculos.size());
+    novo.porPis.reserve(vinculos.size());
 
     auto cria = [&](IdNo reaproveitado, IdNo pai, int nivel, std::string texto, int icone, const TRecArvore& e) {
         IdNo id;
@@ -370,113 +441,73 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
         return it == mapa.end() ? kSemNo : it->second;
     };
 
-    // Root.
-    r->First();
-    for (int i = 0; i < linhaRaiz; ++i) r->Next();
     IdNo raiz;
     {
+        const LinhaEmpresa& r = empresas[raizEmpresa];
         TRecArvore e;
-        e.TipoInscricao = static_cast<int16_t>(r->Field(cTipo).AsInteger());
-        e.Inscricao = r->Field(cNumero).AsInt64();
-        e.SituacaoConta = static_cast<int16_t>(situacaoEmpresa());
-        e.TipoNo = papel();
-        const IdNo anterior = velho.entradas.empty() ? kSemNo : velho.entradas.front().No;
-        raiz = cria(anterior, kSemNo, 0, r->Field(cRazao).AsString(), icRaiz, e);
+        e.TipoInscricao = static_cast<int16_t>(r.tipo);
+        e.Inscricao = r.numero;
+        e.SituacaoConta = static_cast<int16_t>(situacaoEmpresa(raizEmpresa));
+        e.TipoNo = r.papel;
+        raiz = cria(velho.entradas.empty() ? kSemNo : velho.entradas.front().No, kSemNo, 0, r.nome, icRaiz, e);
     }
 
-    if (progresso) progresso->DefineMaximo(r->RecordCount());
-    IdNo empresa = kSemNo, vinculo = kSemNo;
-    int tipoBloco = 0;
-    int64_t numeroBloco = 0;
-    ChaveVinculo anterior;
-    bool temLinks = false, algumParticipante = false, algumFora = false;
-    auto fechaEmpresa = [&]() {
-        if (empresa == kSemNo) return;
+    if (progresso) progresso->DefineMaximo(static_cast<int>(empresas.size() + vinculos.size()));
+    size_t v = 0;
+    for (size_t ie = 0; ie < empresas.size(); ++ie) {
+        const LinhaEmpresa& emp = empresas[ie];
+        if (progresso) progresso->Avanca();
+        // Rows of the responsible party only are the root's, not an employer's.
+        if (emp.papel != tnAmbos && emp.papel != tnEmpresa) {
+            while (v < vinculos.size() && vinculos[v].empresa == static_cast<int>(ie)) ++v;
+            continue;
+        }
+        TRecArvore e;
+        e.TipoInscricao = static_cast<int16_t>(emp.tipo);
+        e.Inscricao = emp.numero;
+        e.SituacaoConta = static_cast<int16_t>(situacaoEmpresa(static_cast<int>(ie)));
+        e.TipoNo = emp.papel;
+        const IdNo empresa =
+            cria(antigo(velho.empresas, ChaveEmpresa(emp.tipo, emp.numero)), raiz, 1, emp.nome, icEmpresa, e);
+        novo.empresas.emplace(ChaveEmpresa(emp.tipo, emp.numero), empresa);
+        bool temLinks = false, algumParticipante = false, algumFora = false;
+        for (; v < vinculos.size() && vinculos[v].empresa == static_cast<int>(ie); ++v) {
+            const LinhaVinculo& l = vinculos[v];
+            if (progresso) progresso->Avanca();
+            const int estado = l.estado < 0 ? 0 : l.estado;
+            // The employer's aggregate from the links themselves: no query per employer.
+            if (l.estado >= 0 && l.estado <= 3) temLinks = true;
+            if (l.estado == 1) algumParticipante = true;
+            if (l.estado == 0) algumFora = true;
+            TRecArvore x;
+            x.TipoInscricao = static_cast<int16_t>(l.chave.TipoInscricao);
+            x.Inscricao = l.chave.Inscricao;
+            x.Pis = l.chave.Pis;
+            x.Categoria = static_cast<int16_t>(l.chave.Categoria);
+            x.DataAdmissao = l.chave.Admissao;
+            x.Estado = static_cast<uint16_t>(estado);
+            const bool temConta = l.contas && !l.contas->empty() && l.contas->front().situacaoEmpregado >= 0;
+            x.SituacaoConta = temConta ? static_cast<int16_t>(l.contas->front().situacaoEmpregado) : e.SituacaoConta;
+            x.TipoNo = tnVinculo;
+            x.ValidacaoPendente = l.validacaoPendente;
+            const IdNo vinculo = cria(antigo(velho.vinculos, l.chave), empresa, 2, l.nome, IconeVinculo(estado), x);
+            novo.vinculos.emplace(l.chave, vinculo);
+            novo.porPis.emplace(l.chave.Pis, vinculo);
+            if (!l.contas) continue;
+            for (const LinhaConta& c : *l.contas) {
+                if (!c.pendente) continue;
+                TRecArvore y = x;
+                y.Estado = 0;
+                y.SituacaoConta = -1;
+                y.TipoNo = tnConfirmacao;
+                y.ValidacaoPendente = false;
+                cria(kSemNo, vinculo, 3, c.nome, icConfirmacao, y);
+            }
+        }
         const int estado = !temLinks ? 0 : algumParticipante ? 1 : !algumFora ? 2 : 0;
         novo.entradas[novo.nos[empresa].entrada].Estado = static_cast<uint16_t>(estado);
         novo.nos[empresa].icone = static_cast<int16_t>(IconeEmpresa(estado));
-    };
-    auto incluiConfirmacao = [&](IdNo dono) {
-        TRecArvore c = novo.entradas[novo.nos[dono].entrada];
-        c.Estado = 0;
-        c.SituacaoConta = -1;
-        c.TipoNo = tnConfirmacao;
-        c.ValidacaoPendente = false;
-        cria(kSemNo, dono, 3, r->Field(cNomeConta).AsString(), icConfirmacao, c);
-    };
-    auto incluiVinculo = [&](const ChaveVinculo& chave) {
-        const TCampo bruto = r->Field(cEstado);
-        const int estado = bruto.IsNull() ? 0 : bruto.AsInteger();
-        TRecArvore e;
-        e.TipoInscricao = static_cast<int16_t>(chave.TipoInscricao);
-        e.Inscricao = chave.Inscricao;
-        e.Pis = chave.Pis;
-        e.Categoria = static_cast<int16_t>(chave.Categoria);
-        e.DataAdmissao = chave.Admissao;
-        e.Estado = static_cast<uint16_t>(estado);
-        const TCampo sit = r->Field(cSitEmpregado);
-        e.SituacaoConta = sit.IsNull() ? novo.entradas[novo.nos[empresa].entrada].SituacaoConta
-                                       : static_cast<int16_t>(sit.AsInteger());
-        e.TipoNo = tnVinculo;
-        e.ValidacaoPendente = Apara(r->Field(cValidacao).AsString()) == "S";
-        vinculo = cria(antigo(velho.vinculos, chave), empresa, 2, r->Field(cNome).AsString(), IconeVinculo(estado), e);
-        novo.vinculos.emplace(chave, vinculo);
-        novo.porPis.emplace(chave.Pis, vinculo);
-        if (Apara(r->Field(cConfirmacao).AsString()) == "N") incluiConfirmacao(vinculo);
-    };
-
-    for (r->First(); !r->Eof(); r->Next()) {
-        const int tipo = r->Field(cTipo).AsInteger();
-        const int64_t numero = r->Field(cNumero).AsInt64();
-        const int64_t pis = r->Field(cPis).AsInt64();
-        ChaveVinculo chave;
-        if (pis > 0)
-            chave = ChaveVinculo{tipo, numero, pis, r->Field(cCategoria).AsInteger(),
-                                 r->Field(cAdmissao).AsDateTime()};
-        // Type and number both tell employers apart: two employers that share a number under
-        // different types are two blocks.
-        if (empresa != kSemNo && tipo == tipoBloco && numero == numeroBloco) {
-            if (pis > 0) {
-                if (vinculo != kSemNo && chave == anterior) {
-                    // Another account record of the same link.
-                    if (Apara(r->Field(cConfirmacao).AsString()) == "N") incluiConfirmacao(vinculo);
-                } else {
-                    incluiVinculo(chave);
-                }
-            }
-        } else {
-            fechaEmpresa();
-            empresa = vinculo = kSemNo;
-            temLinks = algumParticipante = algumFora = false;
-            const char p = papel();
-            if (p == tnAmbos || p == tnEmpresa) {
-                TRecArvore e;
-                e.TipoInscricao = static_cast<int16_t>(tipo);
-                e.Inscricao = numero;
-                e.SituacaoConta = static_cast<int16_t>(situacaoEmpresa());
-                e.TipoNo = p;
-                empresa = cria(antigo(velho.empresas, ChaveEmpresa(tipo, numero)), raiz, 1,
-                               r->Field(cRazao).AsString(), icEmpresa, e);
-                novo.empresas.emplace(ChaveEmpresa(tipo, numero), empresa);
-                tipoBloco = tipo;
-                numeroBloco = numero;
-                if (pis > 0) incluiVinculo(chave);
-            }
-        }
-        if (empresa != kSemNo && pis > 0) {
-            // Employer aggregate from the rows themselves: no query per employer.
-            const TCampo bruto = r->Field(cEstado);
-            if (!bruto.IsNull()) {
-                const int estado = bruto.AsInteger();
-                if (estado >= 0 && estado <= 3) temLinks = true;
-                if (estado == 1) algumParticipante = true;
-                if (estado == 0) algumFora = true;
-            }
-        }
-        anterior = chave;
-        if (progresso) progresso->Avanca();
     }
-    fechaEmpresa();
 
     // Siblings sorted by text, keys computed once.
     std::vector<ChaveOrdem> ordem;

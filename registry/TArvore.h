@@ -142,9 +142,11 @@ public:
     void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
 
     // --- Building ---
-    // Builds nodes and entries from the database with one query. False, with an empty tree,
-    // when there is no employer row or no responsible party; false with "0144" and an empty
-    // tree on a database error. The progress, when given, advances one step per row read.
+    // Builds nodes and entries from the database with four queries whatever its size
+    // (employers, links with their workers' names, account records, pending name changes).
+    // False, with an empty tree, when there is no employer row or no responsible party; false
+    // with "0144" and an empty tree on a database error. The progress, when given, advances
+    // one step per employer and per link.
     bool MontaArvore(IProgresso* progresso = nullptr);
     // Reloads the payment date, rebuilds, and puts the cursor on the root when it succeeds.
     // Callers that rolled back a transaction in which states changed call this.

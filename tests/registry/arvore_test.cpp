@@ -269,7 +269,7 @@ TEST_F(ArvoreMontagemTest, NumeroDeConsultasNaoCresceComOsEmpregadores) {
     ASSERT_TRUE(arvore_.MontaArvore());
     db().SetLogSQL(false);
     EXPECT_EQ(ContaComandos(log), poucos);
-    EXPECT_LE(poucos, 2);
+    EXPECT_LE(poucos, 4);  // employers, links, account records, pending changes
     EXPECT_EQ(arvore_.QuantidadeFilhos(arvore_.NoRaiz()), 23);
 }
 
