@@ -994,8 +994,10 @@ std::string TArvore::VerificaSituacaoConta(IdNo no, int modo) {
 }
 
 std::string TArvore::VerificaRescisao(TVinculo& vinculo) {
-    // The termination row's own participation check joins here once TRescisao has it.
-    (void)vinculo;
+    // Something to collect: a remuneration, a balance, a dissídio or a complement, and for a
+    // termination by movement code I3 at least one remuneration.
+    TRescisao& rescisao = vinculo.Rescisao();
+    if (!rescisao.ValidaValoresInformados() || !rescisao.ValidaValoresI3(true)) return rescisao.CodigoMensagem();
     return {};
 }
 

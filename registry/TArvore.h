@@ -314,7 +314,7 @@ private:
     void EmTransacao(const std::function<void()>& trabalho);
     bool CarregaVinculo(const TRecArvore& entrada, TVinculo& vinculo);
     void RegistraRecusa(int modo, TVinculo& vinculo, TResponsavel* responsavel);
-    // The termination data's own participation check: its code, empty when it passes.
+    // The termination data's part of the participation check: its code, empty when it passes.
     std::string VerificaRescisao(TVinculo& vinculo);
     bool SaldoDifereDasContas(const ChaveVinculo& chave, double saldoRescisao);
 

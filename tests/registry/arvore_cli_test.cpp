@@ -51,7 +51,8 @@ protected:
                        "'2025-02-28', 'N')",
                        p);
             db.ExecSQL("INSERT INTO QMDTBG06_INFORMACAO_RESCISAO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
-                       "NU_CATEGORIA, DT_ADMISSAO_VINCULO, IC_ORIGEM_SALDO_RESCISORIO) VALUES (?, ?, ?, ?, ?, 'N')",
+                       "NU_CATEGORIA, DT_ADMISSAO_VINCULO, IC_ORIGEM_SALDO_RESCISORIO, VR_REMUNERACAO_RESCISAO) "
+                       "VALUES (?, ?, ?, ?, ?, 'N', 1000)",
                        chave);
         };
         vinculo(12000000001LL, "ANA VALIDA", EncodeDate(2015, 3, 1), 0);

@@ -47,9 +47,11 @@ struct Lig {
     int64_t numero = kBeta;
     int tipo = 1;
     TDateTime admissao = kAdmissao;
-    TDateTime movimentacao = D(28, 2, 2025);
+    TDateTime desligamento = D(28, 2, 2025);  // DT_MOVIMENTACAO_VINCULO
     const char* validacao = "N";
     TDateTime dissidio = NullDate;
+    const char* codigoMovimentacao = "I1";
+    double remuneracao = 1000;
 
     ChaveVinculo Chave() const { return ChaveVinculo{tipo, numero, pis, 1, admissao}; }
 };
@@ -92,17 +94,19 @@ protected:
         db().ExecSQL("UPDATE OR INSERT INTO QMDTBG03_EMPREGADO (NU_PIS, NO_EMPREGADO) VALUES (?, ?) MATCHING (NU_PIS)",
                      {static_cast<long long>(l.pis), l.nome});
         Parametros p = chave;
-        for (Parametro x : {Parametro(l.estado), Parametro::Data(l.movimentacao), Parametro(l.validacao)})
+        for (Parametro x : {Parametro(l.codigoMovimentacao), Parametro(l.estado), Parametro::Data(l.desligamento),
+                            Parametro(l.validacao)})
             p.push_back(x);
         db().ExecSQL("INSERT INTO QMDTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
                      "NU_CATEGORIA, DT_ADMISSAO_VINCULO, CO_MOVIMENTACAO, IC_ESTADO_MOVIMENTO, "
-                     "DT_MOVIMENTACAO_VINCULO, IC_VALIDACAO_VINCULO) VALUES (?, ?, ?, ?, ?, 'I1', ?, ?, ?)",
+                     "DT_MOVIMENTACAO_VINCULO, IC_VALIDACAO_VINCULO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      p);
         p = chave;
         p.push_back(Parametro::Data(l.dissidio));
+        p.push_back(Parametro::Dinheiro(l.remuneracao));
         db().ExecSQL("INSERT INTO QMDTBG06_INFORMACAO_RESCISAO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
-                     "NU_CATEGORIA, DT_ADMISSAO_VINCULO, IC_ORIGEM_SALDO_RESCISORIO, DT_DISSIDIO) "
-                     "VALUES (?, ?, ?, ?, ?, 'N', ?)",
+                     "NU_CATEGORIA, DT_ADMISSAO_VINCULO, IC_ORIGEM_SALDO_RESCISORIO, DT_DISSIDIO, "
+                     "VR_REMUNERACAO_RESCISAO) VALUES (?, ?, ?, ?, ?, 'N', ?, ?)",
                      p);
     }
     static void Conta(const Lig& l, int korva, const char* nome, int situacao, TDateTime gravacao = kPagamento) {
@@ -324,6 +328,10 @@ TEST_F(ArvoreTest, RegrasDeParticipacaoDeUmVinculo) {
                                              D(11, 3, 2025)},
          "0420"},
         {"nome pendente de confirmação", confirmacao, "0139"},
+        {"nada a recolher",
+         Lig{12000000011, "NADA", 0, kBeta, 1, kAdmissao, D(28, 2, 2025), "N", NullDate, "I1", 0}, "0225"},
+        {"I3 sem remuneração",
+         Lig{12000000012, "I3 SEM", 0, kBeta, 1, kAdmissao, D(28, 2, 2025), "N", NullDate, "I3", 0}, "0455"},
         {"saldo gravado há mais de 15 dias", saldoAntigo, "0142"},
         {"fechado", Lig{12000000009, "FECHADO", 2}, "0486"},
         {"guia processada", Lig{12000000010, "PROCESSADO", 3}, "0486"},
