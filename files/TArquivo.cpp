@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace quil {
 
@@ -49,12 +48,16 @@ bool TArquivo::AbreLeitura() {
 bool TArquivo::CarregaLinhas() {
     if (!Aberto) throw std::runtime_error("Arquivo não aberto para Leitura.");
     if (Modo != 'L') throw std::runtime_error("Execução não permitida pois o Arquivo não está aberto para Leitura.");
-    std::ifstream f(NomeArquivo, std::ios::binary);
+    // One read of the whole file into a buffer of its size: large files (a payroll of 100k
+    // links is 40 MB) would otherwise grow and copy their text several times.
+    std::ifstream f(NomeArquivo, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::stringstream s;
-    s << f.rdbuf();
-    if (f.bad()) return false;
-    Linhas = DivideLinhas(s.str());
+    const std::streamoff tamanho = f.tellg();
+    if (tamanho < 0) return false;
+    std::string texto(static_cast<size_t>(tamanho), '\0');
+    f.seekg(0);
+    if (!f.read(texto.data(), tamanho)) return false;
+    Linhas = DivideLinhas(texto);
     return true;
 }
 
@@ -66,6 +69,10 @@ void TArquivo::Fecha() {
 
 std::vector<std::string> TArquivo::DivideLinhas(std::string_view texto) {
     std::vector<std::string> linhas;
+    size_t quebras = 0;
+    for (size_t i = 0; i < texto.size(); ++i)
+        quebras += texto[i] == '\n' || (texto[i] == '\r' && (i + 1 == texto.size() || texto[i + 1] != '\n'));
+    linhas.reserve(quebras + 1);
     size_t inicio = 0;
     for (size_t i = 0; i < texto.size(); ++i) {
         if (texto[i] == '\r' || texto[i] == '\n') {
