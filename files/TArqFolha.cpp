@@ -1038,13 +1038,12 @@ void TArqFolha::PreparaComandos() {
     c.incluiRescisao = db.Prepara(
         "INSERT INTO QMDTBG06_INFORMACAO_RESCISAO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
         "DT_ADMISSAO_VINCULO, DT_DISSIDIO, VR_DISSIDIO, VR_REMUNERACAO_ANTERIOR_RSCSO, VR_REMUNERACAO_RESCISAO, "
-        "VR_AVISO_PREVIO, IC_TIPO_PNSO_ALMNA, VR_PENSAO_ALMNA, IC_ORIGEM_SALDO_RESCISORIO, VR_SALDO_RESCISORIO) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    // The link's complements are replaced by the file's: their total starts empty again.
+        "VR_AVISO_PREVIO, IC_TIPO_PNSO_ALMNA, VR_PENSAO_ALMNA, IC_ORIGEM_SALDO_RESCISORIO, VR_SALDO_RESCISORIO, "
+        "VR_DEPOSITO_CMPLO_SALDO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     c.alteraRescisao = db.Prepara(
         "UPDATE QMDTBG06_INFORMACAO_RESCISAO SET DT_DISSIDIO = ?, VR_DISSIDIO = ?, VR_REMUNERACAO_ANTERIOR_RSCSO = ?, "
         "VR_REMUNERACAO_RESCISAO = ?, VR_AVISO_PREVIO = ?, VR_SALDO_RESCISORIO = ?, IC_ORIGEM_SALDO_RESCISORIO = ?, "
-        "IC_TIPO_PNSO_ALMNA = ?, VR_PENSAO_ALMNA = ?, VR_DEPOSITO_CMPLO_SALDO = NULL WHERE " + chave);
+        "IC_TIPO_PNSO_ALMNA = ?, VR_PENSAO_ALMNA = ?, VR_DEPOSITO_CMPLO_SALDO = ? WHERE " + chave);
     c.excluiAlteracoes = db.Prepara("DELETE FROM QMDTBG05_ALTERACAO_CADASTRAL WHERE " + chave);
     c.excluiComplementos = db.Prepara("DELETE FROM QMDTBG07_COMPLEMENTO_SALDO WHERE " + chave);
     c.excluiContas = db.Prepara("DELETE FROM QMDTBG10_CONTA_EMPREGADO_FGTS WHERE " + chave);
@@ -1059,6 +1058,7 @@ bool TArqFolha::Grava() {
     const int n = static_cast<int>(Linhas.size());
     int i = 0;
     std::string codigo;
+    rescisaoPendente_ = false;
     try {
         TTransacao transacao(BD());
         PreparaComandos();
@@ -1077,8 +1077,7 @@ bool TArqFolha::Grava() {
             Progresso().Avanca();
         }
         i = n - 1;
-        // Every link's complement total, from the rows now stored.
-        if (!complemento_->AtualizaTotais(-1, -1, NullDate, -1, -1)) throw EFalhaGravacao("0144");
+        FechaVinculo();
         transacao.Commit();
     } catch (const TCancelamento&) {
         throw;
@@ -1111,6 +1110,7 @@ void TArqFolha::GravaResponsavel(int i) {
 }
 
 void TArqFolha::GravaEmpresa(int i) {
+    FechaVinculo();
     TEmpresa& e = *empresa_;
     CarregaEmpresa(e, Linhas[i]);
     AjustaEstabelecimento(e);
@@ -1125,7 +1125,22 @@ void TArqFolha::GravaEmpresa(int i) {
     ++Resumo.empregadores;
 }
 
+// The termination row of the link in hand waits for its complements, so that it is written once
+// with their total (NULL when none): the links outside the file keep theirs, which nothing here
+// changed.
+void TArqFolha::FechaVinculo() {
+    if (!rescisaoPendente_) return;
+    rescisaoPendente_ = false;
+    Parametros& p = parametrosRescisao_;
+    const Parametro total =
+        centavosComplementos_ > 0 ? Parametro::Dinheiro(static_cast<double>(centavosComplementos_) / 100.0) : Parametro::Nulo();
+    if (rescisaoExistente_) p.insert(p.end() - 5, total);
+    else p.push_back(total);
+    BD().ExecSQL(rescisaoExistente_ ? *comandos_->alteraRescisao : *comandos_->incluiRescisao, p);
+}
+
 void TArqFolha::GravaTrabalhador(int i) {
+    FechaVinculo();
     Comandos& cmd = *comandos_;
     TIbxUtils& db = BD();
     TTrabalhador& t = *trabalhador_;
@@ -1178,7 +1193,7 @@ void TArqFolha::GravaTrabalhador(int i) {
                            Parametro::Dinheiro(r.AvisoPrevio), Parametro::TextoOuNulo(r.TipoPensao),
                            Parametro::Dinheiro(r.ValorPensao), Parametro::TextoOuNulo(r.OrigemSaldo),
                            Parametro::Dinheiro(r.SaldoRescisorio)});
-        db.ExecSQL(*cmd.incluiRescisao, p);
+        parametrosRescisao_ = std::move(p);
     } else {
         Parametros p = dadosVinculo;
         p.insert(p.end(), parametrosChave.begin(), parametrosChave.end());
@@ -1189,7 +1204,7 @@ void TArqFolha::GravaTrabalhador(int i) {
              Parametro::TextoOuNulo(r.OrigemSaldo),    Parametro::TextoOuNulo(r.TipoPensao),
              Parametro::Dinheiro(r.ValorPensao)};
         p.insert(p.end(), parametrosChave.begin(), parametrosChave.end());
-        db.ExecSQL(*cmd.alteraRescisao, p);
+        parametrosRescisao_ = std::move(p);
         // What belonged to the earlier import of the link goes: its registration changes, its
         // complements (the file brings them again) and the account balances the fund operator
         // sent for it (asked again after the import). With the accounts gone, a balance the
@@ -1199,6 +1214,9 @@ void TArqFolha::GravaTrabalhador(int i) {
         db.ExecSQL(*cmd.excluiContas, parametrosChave);
     }
     ++Resumo.vinculos;
+    rescisaoPendente_ = true;
+    rescisaoExistente_ = existe;
+    centavosComplementos_ = 0;
 
     vinculoAtual_ = chave;
     TComplementoSaldo& c = *complemento_;
@@ -1230,6 +1248,7 @@ void TArqFolha::GravaComplemento(int i, int tipo) {
         p.insert(p.end(), {Parametro(tipoComplemento), Parametro(ano), Parametro(mes),
                            Parametro::Dinheiro(c.Remuneracao), Parametro::Dinheiro(deposito)});
         BD().ExecSQL(*comandos_->incluiComplemento, p);
+        centavosComplementos_ += std::llround(deposito * 100);
         ++Resumo.complementos;
     }
 }

@@ -157,6 +157,7 @@ private:
     void GravaEmpresa(int i);
     void GravaTrabalhador(int i);
     void GravaComplemento(int i, int tipo);
+    void FechaVinculo();
 
     const TTabelasReferencia& Tabelas() const;
 
@@ -188,6 +189,10 @@ private:
     std::unique_ptr<Comandos> comandos_;
     std::unordered_set<int64_t> trabalhadoresGravados_;
     ChaveVinculo vinculoAtual_;
+    bool rescisaoPendente_ = false;  // the termination row of vinculoAtual_ is still to be written
+    bool rescisaoExistente_ = false;
+    Parametros parametrosRescisao_;
+    int64_t centavosComplementos_ = 0;
     std::string competenciaFalha_;  // "mm/yyyy" of a complement whose deposit failed
 };
 
