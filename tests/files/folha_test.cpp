@@ -219,6 +219,18 @@ TEST_F(FolhaTest, ReimportacaoAtualizaOVinculoESubstituiComplementosEContas) {
     EXPECT_EQ(r->Field(0).AsString(), "ANA SOUZA RIBEIRO");
     EXPECT_EQ(r->Field(1).AsInteger(), 1);  // a participating link stays in the collection
     EXPECT_EQ(resumo_.empregadores, 2);
+    // Each termination row holds the total of the complements now stored for it.
+    auto totais = db().Query("SELECT COUNT(*) FROM QMDTBG06_INFORMACAO_RESCISAO R WHERE R.VR_DEPOSITO_CMPLO_SALDO IS "
+                             "DISTINCT FROM (SELECT SUM(C.VR_DEPOSITO) FROM QMDTBG07_COMPLEMENTO_SALDO C WHERE " +
+                             JuncaoChaveVinculo("C", "R") + ")");
+    EXPECT_EQ(totais->Field(0).AsInteger(), 0);
+
+    // Without complements in the file, the link's earlier ones and their total go.
+    op.percentualComplementos = 0;
+    ASSERT_TRUE(Importa(GeraLinhasFolha(op)));
+    EXPECT_EQ(teste::ContaLinhas(db(), "QMDTBG07_COMPLEMENTO_SALDO"), 0);
+    auto nulos = db().Query("SELECT COUNT(*) FROM QMDTBG06_INFORMACAO_RESCISAO WHERE VR_DEPOSITO_CMPLO_SALDO IS NULL");
+    EXPECT_EQ(nulos->Field(0).AsInteger(), 6);
 }
 
 // ---------------------------------------------------------------- mends
