@@ -224,13 +224,6 @@ void TArvore::Renumera(IdNo pai, int desde) {
     for (int i = std::max(0, desde); i < static_cast<int>(filhos.size()); ++i) d_.nos[filhos[i]].linha = i;
 }
 
-void TArvore::InsereFilho(IdNo pai, IdNo no) {
-    const int linha = PosicaoOrdenada(pai, no);
-    auto& filhos = d_.nos[pai].filhos;
-    filhos.insert(filhos.begin() + linha, no);
-    Renumera(pai, linha);
-}
-
 void TArvore::RetiraFilho(IdNo no) {
     No& n = d_.nos[no];
     auto& filhos = d_.nos[n.pai].filhos;

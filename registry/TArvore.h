@@ -297,7 +297,6 @@ private:
     int IndiceEmpresa(int tipo, int64_t numero) const;
     IdNo NovoNo(IdNo pai, int nivel, const std::string& texto, int icone);
     int PosicaoOrdenada(IdNo pai, IdNo no) const;
-    void InsereFilho(IdNo pai, IdNo no);
     void RetiraFilho(IdNo no);
     void Renumera(IdNo pai, int desde);
     void RenumeraEntradas(int desde);
