@@ -4,7 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "core/TAmbiente.h"
@@ -30,6 +36,45 @@ struct PastaTravas {
         if (!caminho.empty()) fs::remove_all(caminho, ec);
     }
 };
+
+// A program folder built once and copied by every test that asks for one: the databases are
+// identical, and building takes about a second per test process. It is keyed by the data
+// files and the library that builds it, so any change there makes a new one.
+std::string ChaveModelo(const std::string& pastaDados) {
+    std::hash<std::string> h;
+    size_t chave = 0;
+    auto soma = [&](const fs::path& p) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(p, ec).time_since_epoch().count();
+        const auto n = fs::is_regular_file(p, ec) ? fs::file_size(p, ec) : 0;
+        chave ^= h(p.string() + ":" + std::to_string(t) + ":" + std::to_string(n)) + 0x9e3779b9 + (chave << 6) + (chave >> 2);
+    };
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(pastaDados, ec), fim; !ec && it != fim; it.increment(ec)) soma(it->path());
+    soma(fs::read_symlink("/proc/self/exe", ec).parent_path() / "libquil.so");
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%016zx", chave);
+    return buf;
+}
+
+std::string PastaModelo(const TOpcoesConstrucao& op) {
+    const std::string base = "/tmp/quil_modelo_" + std::to_string(getuid()) + "_" + ChaveModelo(op.pastaDados);
+    const std::string pronto = base + "/PRONTO";
+    if (fs::exists(pronto)) return base + "/";
+    const int trava = open((base + ".lock").c_str(), O_CREAT | O_RDWR, 0600);
+    if (trava >= 0) flock(trava, LOCK_EX);
+    if (!fs::exists(pronto)) {
+        const std::string temporaria = CriaPasta("quil_modelo_tmp");
+        CriaPastaPrograma(TPastas{temporaria}, op);
+        std::error_code ec;
+        fs::remove_all(temporaria + "QUIL/LOCK", ec);
+        std::ofstream(temporaria + "PRONTO") << "ok";
+        fs::remove_all(base, ec);
+        fs::rename(temporaria, base);
+    }
+    if (trava >= 0) close(trava);  // releases the lock
+    return base + "/";
+}
 
 }  // namespace
 
@@ -57,7 +102,10 @@ BancoTemporario::BancoTemporario(Tipo tipo) : pastas_{pasta_.Caminho()} {
     TOpcoesConstrucao op;
     op.pastaDados = PastaDadosPadrao();
     if (tipo == Tipo::Completo) {
-        CriaPastaPrograma(pastas_, op);
+        const std::string modelo = PastaModelo(op);
+        for (const char* sub : {"QUIL/BD", "QUIL/TEMP", "QUIL/Backup"}) fs::create_directories(pastas_.programa + sub);
+        fs::copy_file(modelo + "QUIL/QUIL.ini", pastas_.Ini());
+        fs::copy_file(modelo + "QUIL/BD/ZEVO.FDB", pastas_.Banco());
     } else {
         fs::create_directories(fs::path(pastas_.Banco()).parent_path());
         db_.DefineBanco(pastas_.Banco(), TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
