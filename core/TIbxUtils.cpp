@@ -571,6 +571,13 @@ std::string LeBlob(ThrowStatusWrapper& status, IAttachment* att, ITransaction* t
     return r;
 }
 
+template <typename T>
+T Le(const unsigned char* d) {
+    T x;
+    std::memcpy(&x, d, sizeof x);
+    return x;
+}
+
 TValor Decodifica(ThrowStatusWrapper& status, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
                   IAttachment* att, ITransaction* tra) {
     TValor v;
@@ -593,30 +600,21 @@ TValor Decodifica(ThrowStatusWrapper& status, IMessageMetadata* meta, unsigned i
         v.texto.assign(reinterpret_cast<const char*>(d + 2), len);
         break;
     }
-    case SQL_SHORT: {
-        int16_t x;
-        std::memcpy(&x, d, 2);
+    case SQL_SHORT:
         v.tipo = TValor::Tipo::Inteiro;
-        v.inteiro = x;
+        v.inteiro = Le<int16_t>(d);
         v.escala = escala;
         break;
-    }
-    case SQL_LONG: {
-        int32_t x;
-        std::memcpy(&x, d, 4);
+    case SQL_LONG:
         v.tipo = TValor::Tipo::Inteiro;
-        v.inteiro = x;
+        v.inteiro = Le<int32_t>(d);
         v.escala = escala;
         break;
-    }
-    case SQL_INT64: {
-        int64_t x;
-        std::memcpy(&x, d, 8);
+    case SQL_INT64:
         v.tipo = TValor::Tipo::Inteiro;
-        v.inteiro = x;
+        v.inteiro = Le<int64_t>(d);
         v.escala = escala;
         break;
-    }
     case SQL_BOOLEAN:
         v.tipo = TValor::Tipo::Inteiro;
         v.inteiro = *d ? 1 : 0;
