@@ -297,7 +297,6 @@ void TArqFolha::RegistraInconsistencia(const std::string& conteudo, const std::s
                                        const std::string& nomeEmpregado) {
     ArquivoValido = false;
     RegistroValido = false;
-    ++achados_;
     TArquivo::RegistraInconsistencia(conteudo, registro, linha, mensagem, tipoResponsavel, inscricaoResponsavel,
                                      nomeResponsavel, tipoEmpresa, inscricaoEmpresa, nomeEmpresa, pis, categoria,
                                      admissao, nomeEmpregado);
@@ -308,6 +307,7 @@ void TArqFolha::Achado(int i, int mensagem, std::string_view conteudo, Contexto 
 }
 
 void TArqFolha::Registra(int i, int mensagem, const std::string& conteudo, Contexto contexto) {
+    ++achados_;
     std::string registro, tipoR, inscR, nomeR, tipoE, inscE, nomeE, pis, cat, adm, nomeT;
     if (contexto != Contexto::Nenhum && !Registros.empty() && Registros[0].CodigoRegistro == "00") {
         const TRegRegistro& r = Registros[0];

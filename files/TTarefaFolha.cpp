@@ -1,5 +1,7 @@
 #include "files/TTarefaFolha.h"
 
+#include <filesystem>
+
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 
@@ -75,6 +77,15 @@ void TTarefaFolha::Finaliza() {
     } else {
         MostraMensagem("990476", mtInformacao, kBotoesOK, mbOK);
     }
+}
+
+bool NomeArquivoFolhaAceito(const std::string& caminho) {
+    const std::filesystem::path p(caminho);
+    std::string nome = p.filename().string();
+    for (char& c : nome)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    std::error_code ec;
+    return nome == "ZEVO.RE" && std::filesystem::is_regular_file(p, ec);
 }
 
 TResultadoFolha ImportaFolha(const std::string& arquivo, const EsperaTarefa& espera, const TGanchosFolha& ganchos) {

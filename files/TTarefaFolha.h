@@ -61,6 +61,10 @@ struct TResultadoFolha {
     TResumoFolha Resumo;    // what was written (on success)
 };
 
+// The rule of the open dialogs that pick the payroll file (main window and first-run wizard):
+// an existing file whose name, upper-cased, is "ZEVO.RE". The command line accepts any name.
+bool NomeArquivoFolhaAceito(const std::string& caminho);
+
 // Runs job kind 1 on the file (the application's database), waiting with the given display
 // (TfrmProgImporta::Espera in the window program), and shows the outcome as the program does.
 TResultadoFolha ImportaFolha(const std::string& arquivo, const EsperaTarefa& espera, const TGanchosFolha& ganchos = {});

@@ -435,6 +435,17 @@ TEST_F(FolhaTest, NomeComAcentoGuardaAsColunasEOConteudo) {
     EXPECT_EQ(std::string(AparaDireita(r->Field(2).AsString())), "COMERCIO MODELO 1 LTDA");
 }
 
+TEST_F(FolhaTest, DialogoSoAceitaZevoRe) {
+    const std::string zevo = Grava(Linhas());  // ".../ZEVO.RE"
+    const std::string minusculo = pasta_.Caminho() + "zevo.re";
+    std::ofstream(minusculo) << "x";
+    EXPECT_TRUE(NomeArquivoFolhaAceito(zevo));
+    EXPECT_TRUE(NomeArquivoFolhaAceito(minusculo));
+    EXPECT_FALSE(NomeArquivoFolhaAceito(pasta_.Caminho() + "ZEVO.RE.txt"));
+    EXPECT_FALSE(NomeArquivoFolhaAceito(pasta_.Caminho() + "outra/ZEVO.RE"));
+    EXPECT_FALSE(NomeArquivoFolhaAceito(pasta_.Caminho()));
+}
+
 TEST_F(FolhaTest, ArquivoInexistenteRegistra151) {
     TArqFolha a(db());
     a.NomeArquivo = pasta_.Caminho() + "nao_existe/ZEVO.RE";
