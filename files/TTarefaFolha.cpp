@@ -93,6 +93,8 @@ TResultadoFolha ImportaFolha(const std::string& arquivo, const EsperaTarefa& esp
     TTarefaFolha tarefa(db, arquivo);
     tarefa.Ganchos = ganchos;
     ExecutaTarefa(tarefa, db, espera);
+    // The import opened the collection (or moved its date): the program's date follows the row.
+    if (tarefa.Sucesso) TAplicacao::Instancia().CarregaDataPagamento();
     TResultadoFolha r;
     r.Sucesso = tarefa.Sucesso;
     r.Cancelado = tarefa.Cancelado;
