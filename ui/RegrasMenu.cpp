@@ -1,0 +1,120 @@
+#include "ui/RegrasMenu.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace quil::ui {
+
+namespace {
+
+constexpr int kRaiz = 0, kEmpresa = 1, kVinculo = 2, kConfirmacao = 3;
+// Icons of the tree's image list that the rules test.
+constexpr int kEmpresaParticipante = 9, kVinculoParticipante = 11, kVinculoFechado = 23, kEmpresaFechada = 24,
+              kVinculoProcessado = 25;
+
+bool Fechado(int icone) {
+    return icone == kVinculoFechado || icone == kEmpresaFechada || icone == kVinculoProcessado;
+}
+bool Participante(int icone) { return icone == kEmpresaParticipante || icone == kVinculoParticipante; }
+
+constexpr EstadoItem kOculto{false, false};
+
+}  // namespace
+
+EstadoMenus CalculaMenus(const SituacaoSelecao& s) {
+    EstadoMenus m;
+    if (s.nivel < 0) {
+        // An empty tree: nothing to act on but the search.
+        m.incluirEmpresa = m.incluirTrabalhador = m.alterar = m.excluir = m.imprimirGuia = kOculto;
+        m.participar = m.participarTodos = m.desmarcar = m.desmarcarTodos = m.desmarcarTodosResp = kOculto;
+        m.retirarFechamento = m.simularTodos = m.simulacao = kOculto;
+        return m;
+    }
+    const bool cadastro = s.aba == Aba::Cadastro;
+    if (cadastro) {
+        m.contexto = s.nivel == kRaiz      ? MenuContexto::CadastroRaiz
+                     : s.nivel == kEmpresa ? MenuContexto::CadastroEmpresa
+                                           : MenuContexto::CadastroVinculo;
+        m.imprimirGuia.habilitado = s.nivel >= kVinculo && s.icone == kVinculoProcessado;
+        m.participar = m.participarTodos = m.desmarcar = m.desmarcarTodos = m.desmarcarTodosResp = kOculto;
+        m.retirarFechamento = m.simularTodos = m.simulacao = kOculto;
+    } else {
+        m.imprimirGuia = kOculto;
+        m.retirarFechamento.habilitado = false;
+        if (s.nivel == kRaiz) {
+            m.participar = kOculto;
+            m.retirarFechamento.habilitado = s.algumFechado;
+            m.simularTodos.habilitado = s.algumParticipante;
+            m.participarTodos.habilitado = s.algumForaDoMovimento;
+            // Unmarking everyone is offered only when someone takes part.
+            m.desmarcarTodos.visivel = m.desmarcarTodosResp.visivel = m.simularTodos.habilitado;
+        } else {
+            m.participarTodos = m.desmarcarTodos = m.desmarcarTodosResp = m.simularTodos = kOculto;
+        }
+        if (Participante(s.icone)) {
+            m.contexto = MenuContexto::Desmarcar;
+            if (s.nivel == kEmpresa) m.retirarFechamento.habilitado = s.fechadosEmpresa > 0;
+        } else {
+            m.contexto = MenuContexto::Participar;
+            if (s.nivel == kConfirmacao) m.participar.habilitado = m.localizar.habilitado = false;
+            if (Fechado(s.icone)) {
+                m.participar.habilitado = false;
+                m.retirarFechamento.habilitado = true;
+            } else if (s.nivel == kEmpresa) {
+                m.participar.habilitado = s.filhosEmpresa > 0;
+                m.retirarFechamento.habilitado = s.fechadosEmpresa > 0;
+            }
+        }
+    }
+    m.incluirEmpresa.habilitado = cadastro && s.nivel == kRaiz;
+    m.incluirTrabalhador.habilitado = cadastro && s.nivel == kEmpresa;
+    m.alterar.habilitado = cadastro && !Fechado(s.icone);
+    m.excluir.habilitado = cadastro && (s.nivel == kEmpresa || s.nivel == kVinculo);
+    return m;
+}
+
+EstadoMenuEditar CalculaMenuEditar(const SituacaoSelecao& s) {
+    EstadoMenuEditar e;
+    if (s.aba != Aba::Movimento) {
+        e.marcar = e.desmarcar = e.retirar = kOculto;
+        return e;
+    }
+    if (s.nivel < 0) {
+        e.marcar.habilitado = e.desmarcar.habilitado = e.retirar.habilitado = false;
+        return e;
+    }
+    if (s.nivel == kRaiz) {
+        e.emLote = true;
+        e.retirar.habilitado = s.algumFechado;
+        return e;
+    }
+    e.marcar.visivel = !Participante(s.icone);
+    e.desmarcar.visivel = Participante(s.icone);
+    e.retirar.habilitado = s.nivel == kEmpresa ? s.fechadosEmpresa > 0 : s.icone == kVinculoFechado;
+    e.marcar.habilitado = !e.retirar.habilitado;
+    return e;
+}
+
+bool BotaoBarraHabilitado(Aba aba, BotaoBarra botao) {
+    if (aba == Aba::Cadastro) return true;
+    switch (botao) {
+    case BotaoBarra::ImportarFolha:
+    case BotaoBarra::Relatorios:
+    case BotaoBarra::Localizar:
+    case BotaoBarra::Ajuda:
+    case BotaoBarra::Sair: return true;
+    default: return false;
+    }
+}
+
+bool ArquivoFolhaAceito(const std::string& caminho) {
+    namespace fs = std::filesystem;
+    if (caminho.empty()) return false;
+    std::string nome = fs::path(caminho).filename().string();
+    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::error_code ec;
+    return nome == "ZEVO.RE" && fs::is_regular_file(caminho, ec);
+}
+
+}  // namespace quil::ui
