@@ -4,17 +4,18 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "core/TMensagens.h"
+#include "registry/TArvore.h"
+#include "ui/TfrmPrincipal.h"
 
 namespace quil::ui {
 
 namespace {
 
-// Stand-in windows until the wizard and the main window are built.
+// Stand-in window until the first-run wizard is built.
 void EntradaProvisoria() {
     QDialog d;
     d.setWindowTitle("ZEVO Eletrônica - Primeiro uso");
@@ -28,18 +29,14 @@ void EntradaProvisoria() {
     d.exec();
 }
 
-void PrincipalProvisoria() {
-    TAplicacao::Instancia().PreparaJanelaPrincipal();
-    QDialog d;
-    d.setWindowTitle("ZEVO Eletrônica");
-    auto* l = new QVBoxLayout(&d);
-    l->addWidget(new QLabel(QString::fromStdString("Janela principal.\nVersão " +
-                                                    TAplicacao::Instancia().TextoVersao())));
-    auto* b = new QDialogButtonBox(QDialogButtonBox::Close);
-    QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    l->addWidget(b);
-    d.resize(640, 480);
-    d.exec();
+// The main window: prepared under the splash, shown until the user leaves it. Leaving it
+// is the program's orderly end, however the window is closed.
+void Principal() {
+    TAplicacao& app = TAplicacao::Instancia();
+    TfrmPrincipal janela(app.BD(), TArvore::Instancia());
+    janela.DefineEncerramento([] { TAplicacao::Instancia().Encerra(); });
+    janela.Prepara([&app] { app.PreparaJanelaPrincipal(); });
+    janela.ExecutaModal();
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ std::function<void()>& TFrenteGrafica::JanelaEntrada() {
 }
 
 std::function<void()>& TFrenteGrafica::JanelaPrincipal() {
-    static std::function<void()> f = PrincipalProvisoria;
+    static std::function<void()> f = Principal;
     return f;
 }
 

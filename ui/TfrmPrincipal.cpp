@@ -1,0 +1,1251 @@
+#include "ui/TfrmPrincipal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <filesystem>
+
+#include "calculation/ManutencaoComplementos.h"
+#include "calculation/TImportaIndices.h"
+#include "calculation/TInconsistencia.h"
+#include "calculation/TIndices.h"
+#include "calculation/TRescisao.h"
+#include "core/Formatacao.h"
+#include "core/TAmbiente.h"
+#include "core/TAplicacao.h"
+#include "core/TMensagens.h"
+#include "files/TTarefaFolha.h"
+#include "registry/TAlteracaoCadastral.h"
+#include "registry/TEmpresa.h"
+#include "registry/TResponsavel.h"
+#include "registry/TTrabalhador.h"
+#include "registry/TVinculo.h"
+#include "ui/TCursorOcupado.h"
+#include "ui/TFrameConsulta.h"
+#include "ui/TModeloArvore.h"
+#include "ui/TfrmLocalizar.h"
+#include "ui/TfrmProgImporta.h"
+#include "ui/TfrmSobre.h"
+#include "ui/TfrmSplash.h"
+
+namespace quil::ui {
+
+namespace {
+
+const char* const kItemImutavel = "O item selecionado não pode ser modificado.";
+const char* const kConfirmaRetirada = "Confirma a retirada da participação de movimento?";
+const char* const kDicaVersaoFutura = "Disponível em versão futura";
+
+std::string Data(TDateTime d) { return EhNullDate(d) || d <= 0 ? std::string() : DataTela(d); }
+
+std::string TextoTipoInscricao(int tipo) { return tipo == 1 ? "CNPJ" : tipo == 2 ? "CEI" : std::string(); }
+
+std::string Inscricao(int tipo, const std::string& numero) {
+    const int64_t n = ParaInteiro64(Digitos(numero));
+    return n > 0 ? FormataInscricao(tipo, n) : std::string();
+}
+
+std::string TextoEstado(int estado) {
+    switch (estado) {
+    case emForaDoMovimento: return "Não participa do movimento";
+    case emParticipante: return "Participando do movimento";
+    case emFechado: return "Movimento fechado";
+    case emGuiaProcessada: return "Guia processada pela KORVA";
+    default: return std::to_string(estado);
+    }
+}
+
+std::string TextoSexo(int sexo) { return sexo == 1 ? "Masculino" : sexo == 2 ? "Feminino" : std::string(); }
+
+// A file dialog that stays open until the chosen file passes the rule.
+class DialogoArquivo : public QFileDialog {
+public:
+    DialogoArquivo(QWidget* pai, const QString& titulo, const QString& filtro, std::function<bool(const QString&)> aceita)
+        : QFileDialog(pai, titulo, QString(), filtro), aceita_(std::move(aceita)) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFile);
+        setAcceptMode(QFileDialog::AcceptOpen);
+    }
+
+protected:
+    void accept() override {
+        const QStringList escolhidos = selectedFiles();
+        // A folder is opened as usual; a file must pass the rule, else the dialog stays.
+        if (escolhidos.size() == 1 && QFileInfo(escolhidos.first()).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        if (escolhidos.size() == 1 && aceita_(escolhidos.first())) QFileDialog::accept();
+    }
+
+private:
+    std::function<bool(const QString&)> aceita_;
+};
+
+QString EscolheArquivo(QWidget* pai, const QString& titulo, const QString& filtro, const QString& nomePadrao,
+                       std::function<bool(const QString&)> aceita) {
+    DialogoArquivo d(pai, titulo, filtro, std::move(aceita));
+    if (!nomePadrao.isEmpty()) d.selectFile(nomePadrao);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().first();
+}
+
+void Aplica(QAction* a, const EstadoItem& e) {
+    if (!a) return;
+    a->setVisible(e.visivel);
+    a->setEnabled(e.habilitado);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ construction
+
+TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
+    : QMainWindow(pai), db_(db), arvore_(arvore) {
+    setObjectName("frmPrincipal");
+    setWindowTitle(QString::fromUtf8(kTituloAplicacao));
+
+    responsavel_ = std::make_unique<TResponsavel>(db_);
+    empresa_ = std::make_unique<TEmpresa>(db_);
+    trabalhador_ = std::make_unique<TTrabalhador>(db_);
+    trabalhadorComplementar_ = std::make_unique<TTrabalhador>(db_);
+
+    modelo_ = new TModeloArvore(arvore_, this);
+
+    // Left: the tab bar over the one tree.
+    painelEsquerdo_ = new QWidget;
+    painelEsquerdo_->setObjectName("pnlArvore");
+    painelEsquerdo_->setMinimumWidth(50);
+    auto* esquerda = new QVBoxLayout(painelEsquerdo_);
+    esquerda->setContentsMargins(0, 0, 0, 0);
+    esquerda->setSpacing(0);
+    tab_ = new QTabBar;
+    tab_->setObjectName("TabTreeView");
+    tab_->addTab(QStringLiteral("&Cadastro"));
+    tab_->addTab(QStringLiteral("&Movimento"));
+    tab_->setExpanding(false);
+    tab_->setDrawBase(false);
+    esquerda->addWidget(tab_);
+    tv_ = new QTreeView;
+    tv_->setObjectName("tvCadastro");
+    tv_->setModel(modelo_);
+    tv_->setHeaderHidden(true);
+    tv_->setUniformRowHeights(true);  // rows are never measured one by one
+    tv_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tv_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tv_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tv_->setIconSize(QSize(16, 16));
+    // The selection stays visible when the tree loses the focus.
+    QPalette paleta = tv_->palette();
+    paleta.setColor(QPalette::Inactive, QPalette::Highlight, paleta.color(QPalette::Active, QPalette::Highlight));
+    paleta.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                    paleta.color(QPalette::Active, QPalette::HighlightedText));
+    tv_->setPalette(paleta);
+    esquerda->addWidget(tv_, 1);
+
+    // Right: one frame at a time.
+    painelDireito_ = new QStackedWidget;
+    painelDireito_->setObjectName("pnlFrames");
+    CriaFrames();
+
+    auto* divisor = new QSplitter(Qt::Horizontal);
+    divisor->setObjectName("splDivisor");
+    divisor->addWidget(painelEsquerdo_);
+    divisor->addWidget(painelDireito_);
+    divisor->setChildrenCollapsible(false);
+    divisor->setStretchFactor(0, 0);
+    divisor->setStretchFactor(1, 1);
+    divisor->setSizes({250, 480});
+    setCentralWidget(divisor);
+
+    CriaAcoes();
+    CriaMenus();
+    CriaBarra();
+    CriaContextos();
+    statusBar()->setObjectName("stbPrincipal");
+    statusBar()->setSizeGripEnabled(true);
+
+    connect(tab_, &QTabBar::currentChanged, this, [this](int aba) { TabTreeViewChange(aba); });
+    connect(tv_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { tvCadastroChange(); });
+    connect(tv_, &QTreeView::customContextMenuRequested, this,
+            [this](const QPoint& p) { tvCadastroContextPopup(p); });
+    // After a rebuild (also one made by a background job) the selection comes back.
+    connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (encerrado_) return;
+            tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
+            if (NoSelecionado() == kSemNo && !SelecionaNo(ultimoNo_)) SelecionaNo(arvore_.NoRaiz());
+        });
+    });
+
+    resize(738, 590);
+}
+
+TfrmPrincipal::~TfrmPrincipal() = default;
+
+void TfrmPrincipal::DefineTabelas(const TTabelasReferencia* tabelas) {
+    tabelas_ = tabelas;
+    if (responsavel_) responsavel_->DefineTabelas(tabelas);
+    if (empresa_) empresa_->DefineTabelas(tabelas);
+    if (trabalhador_) trabalhador_->DefineTabelas(tabelas);
+    if (trabalhadorComplementar_) trabalhadorComplementar_->DefineTabelas(tabelas);
+}
+
+QAction* TfrmPrincipal::Acao(const char* nome, const QString& texto, void (TfrmPrincipal::*handler)()) {
+    auto* a = new QAction(texto, this);
+    a->setObjectName(nome);
+    if (handler) connect(a, &QAction::triggered, this, [this, handler] { Comando([this, handler] { (this->*handler)(); }); });
+    acoes_[nome] = a;
+    return a;
+}
+
+QAction* TfrmPrincipal::AcaoFutura(const char* nome, const QString& texto) {
+    QAction* a = Acao(nome, texto, &TfrmPrincipal::VersaoFutura);
+    a->setToolTip(QString::fromUtf8(kDicaVersaoFutura));
+    a->setStatusTip(QString::fromUtf8(kDicaVersaoFutura));
+    return a;
+}
+
+void TfrmPrincipal::CriaAcoes() {
+    QStyle* s = style();
+    auto* incluirEmpresa = AcaoFutura("actIncluirEmpresa", QStringLiteral("&Empresa"));
+    auto* incluirTrabalhador = AcaoFutura("actIncluirTrabalhador", QStringLiteral("&Trabalhador"));
+    (void)incluirEmpresa;
+    (void)incluirTrabalhador;
+    auto* alterar = AcaoFutura("actAlterar", QStringLiteral("Al&terar"));
+    alterar->setShortcut(Qt::Key_F8);
+    alterar->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    auto* excluir = AcaoFutura("actExcluir", QStringLiteral("Excl&uir"));
+    excluir->setShortcut(Qt::Key_F9);
+    excluir->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    Acao("Importar1", QStringLiteral("&Importar Folha"), &TfrmPrincipal::Importar1Click)
+        ->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
+    Acao("Sair1", QStringLiteral("&Sair"), &TfrmPrincipal::Sair1Click)
+        ->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+
+    // Editar: Marcar and Desmarcar act on everyone when the root is selected.
+    mnMarcar_ = Acao("mnMarcarParticipacao", QStringLiteral("Marcar Participação"));
+    connect(mnMarcar_, &QAction::triggered, this, [this] {
+        Comando([this] { NoSelecionado() == arvore_.NoRaiz() ? ParticiparTodosClick() : ParticiparClick(); });
+    });
+    mnDesmarcar_ = Acao("mnDesmarcarParticipacao", QStringLiteral("Desmarcar Participação"));
+    connect(mnDesmarcar_, &QAction::triggered, this, [this] {
+        Comando([this] { NoSelecionado() == arvore_.NoRaiz() ? DesmarcarTodosClick() : DesmarcarClick(); });
+    });
+    Acao("actRetirarParticipaodeMovimento", QStringLiteral("&Retirar Fechamento"),
+         &TfrmPrincipal::actRetirarParticipaodeMovimentoExecute);
+    Acao("actLocalizar", QStringLiteral("&Localizar"), &TfrmPrincipal::actLocalizarExecute)
+        ->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+
+    AcaoFutura("ArquivosEnviadosKorva1", QStringLiteral("Arquivos &Enviados à KORVA"));
+    AcaoFutura("SaldoCarregadoIS1", QStringLiteral("&Saldo Rescisório"));
+    AcaoFutura("ArquivoReenvioRejeitado1", QStringLiteral("Arquivo &Reenvio Rejeitado"))->setVisible(false);
+
+    AcaoFutura("Empresa2", QStringLiteral("&Empresa"));
+    AcaoFutura("Empregado2", QStringLiteral("&Trabalhador"));
+    AcaoFutura("AlteraoCadastral1", QStringLiteral("&Alteração Cadastral"));
+    AcaoFutura("FolhadePagamento1", QStringLiteral("&Folha de Pagamento"));
+    AcaoFutura("Fechamento1", QStringLiteral("Fe&chamento"));
+    AcaoFutura("ArquivodeSaldo1", QStringLiteral("&Arquivo de Saldo &Rescisório"));
+    AcaoFutura("ArquivoProcessado1", QStringLiteral("Arquivo Guias &Processadas na KORVA"));
+    AcaoFutura("OcorrenciaSaldo", QStringLiteral("&Ocorrência Arquivo Saldo Rescisório"));
+    AcaoFutura("OcorrnciaChaveIdentificao1", QStringLiteral("Oco&rrência Chave Identificação"));
+    AcaoFutura("Guias1", QStringLiteral("&Guias"));
+
+    AcaoFutura("ArquivoProcessado3", QStringLiteral("Guias &Processadas na KORVA"));
+    AcaoFutura("ArquivodeSaldoIS1", QStringLiteral("&Saldo Rescisório"));
+    AcaoFutura("OcorrnciaChaveIdentificao2", QStringLiteral("Ocorrência Chave Identificação"));
+    Acao("ndicesQUILFGTS1", QStringLiteral("&Índices do FGTS"), &TfrmPrincipal::ndicesQUILFGTS1Click);
+    AcaoFutura("SolicitarArquivodeSaldoIS2", QStringLiteral("&Arquivo de Saldo &Rescisório"));
+    AcaoFutura("ReenviodeArquivoProcessado2", QStringLiteral("&Reenvio de Guias &Processadas na KORVA"));
+    AcaoFutura("FazerBackup1", QStringLiteral("&Fazer Backup"));
+    AcaoFutura("RestaurarBackup1", QStringLiteral("&Restaurar Backup"));
+    AcaoFutura("RestaurarBackupSQL", QStringLiteral("Restaurar Backup versão 1.3.3"));
+    AcaoFutura("ReceberArquivos1", QStringLiteral("Rece&ber Arquivos"));
+
+    // The help command has nothing to show: F1 and the menu item press the toolbar button.
+    auto* ajudaBarra = Acao("tbtAjuda", QStringLiteral("Ajuda"));
+    ajudaBarra->setIcon(s->standardIcon(QStyle::SP_MessageBoxQuestion));
+    auto* ajuda = Acao("Ajuda2", QStringLiteral("&Ajuda"));
+    ajuda->setShortcut(Qt::Key_F1);
+    connect(ajuda, &QAction::triggered, ajudaBarra, &QAction::trigger);
+    Acao("SitedaKORVA1", QStringLiteral("Site da &KORVA"), &TfrmPrincipal::SitedaKORVA1Click);
+    Acao("Sobre1", QStringLiteral("&Sobre ..."), &TfrmPrincipal::Sobre1Click);
+
+    // Context menus of the Movimento tab.
+    Acao("Participar", QStringLiteral("Marcar Participação"), &TfrmPrincipal::ParticiparClick);
+    Acao("ParticiparTodos", QStringLiteral("Marcar Participação"), &TfrmPrincipal::ParticiparTodosClick);
+    Acao("pmnDesmarcarTodosResp", QStringLiteral("Desmarcar Participação"), &TfrmPrincipal::DesmarcarTodosClick);
+    Acao("Desmarcar", QStringLiteral("Desmarcar Participação"), &TfrmPrincipal::DesmarcarClick);
+    Acao("DesmarcarTodos", QStringLiteral("Desmarcar Participação"), &TfrmPrincipal::DesmarcarTodosClick);
+    AcaoFutura("mnSimularTodos", QStringLiteral("Simulação"));
+    AcaoFutura("mnSimulacao", QStringLiteral("Simulação"));
+    AcaoFutura("mnImprimirGuia", QStringLiteral("Imprimir Guia Processada"));
+    Acao("mnLocalizar", QStringLiteral("&Localizar"), &TfrmPrincipal::actLocalizarExecute);
+    Acao("mnNovoDesabilitado", QStringLiteral("Novo"))->setEnabled(false);
+
+    for (auto& [nome, a] : acoes_) {
+        // Shortcuts work while any part of the window has the focus.
+        if (!a->shortcut().isEmpty()) a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+}
+
+void TfrmPrincipal::CriaMenus() {
+    QMenuBar* mb = menuBar();
+    mb->setObjectName("mnuPrincipal");
+
+    QMenu* arquivo = mb->addMenu(QStringLiteral("&Arquivo"));
+    arquivo->setObjectName("Arquivo1");
+    QMenu* novo = arquivo->addMenu(QStringLiteral("&Novo"));
+    novo->setObjectName("Novo1");
+    novo->addAction(acoes_["actIncluirEmpresa"]);
+    novo->addAction(acoes_["actIncluirTrabalhador"]);
+    arquivo->addAction(acoes_["actAlterar"]);
+    arquivo->addAction(acoes_["actExcluir"]);
+    arquivo->addSeparator();
+    arquivo->addAction(acoes_["Importar1"]);
+    arquivo->addSeparator();
+    arquivo->addAction(acoes_["Sair1"]);
+
+    menuEditar_ = mb->addMenu(QStringLiteral("&Editar"));
+    menuEditar_->setObjectName("Editar1");
+    menuEditar_->addAction(mnMarcar_);
+    menuEditar_->addAction(mnDesmarcar_);
+    menuEditar_->addAction(acoes_["actRetirarParticipaodeMovimento"]);
+    menuEditar_->addSeparator();
+    menuEditar_->addAction(acoes_["actLocalizar"]);
+    connect(menuEditar_, &QMenu::aboutToShow, this, [this] { Comando([this] { AtualizaMenuEditar(); }); });
+
+    QMenu* exibir = mb->addMenu(QStringLiteral("E&xibir"));
+    exibir->setObjectName("Exibir1");
+    for (const char* n : {"ArquivosEnviadosKorva1", "SaldoCarregadoIS1", "ArquivoReenvioRejeitado1"})
+        exibir->addAction(acoes_[n]);
+
+    QMenu* relatorios = mb->addMenu(QStringLiteral("&Relatórios"));
+    relatorios->setObjectName("Relatorios1");
+    QMenu* relCadastro = relatorios->addMenu(QStringLiteral("&Cadastro"));
+    for (const char* n : {"Empresa2", "Empregado2", "AlteraoCadastral1"}) relCadastro->addAction(acoes_[n]);
+    QMenu* relInconsistencia = relatorios->addMenu(QStringLiteral("&Inconsistência"));
+    for (const char* n : {"FolhadePagamento1", "Fechamento1", "ArquivodeSaldo1", "ArquivoProcessado1"})
+        relInconsistencia->addAction(acoes_[n]);
+    for (const char* n : {"OcorrenciaSaldo", "OcorrnciaChaveIdentificao1", "Guias1"}) relatorios->addAction(acoes_[n]);
+
+    QMenu* ferramentas = mb->addMenu(QStringLiteral("&Ferramentas"));
+    ferramentas->setObjectName("Ferramentas1");
+    QMenu* carga = ferramentas->addMenu(QStringLiteral("&Carga"));
+    for (const char* n : {"ArquivoProcessado3", "ArquivodeSaldoIS1", "OcorrnciaChaveIdentificao2", "ndicesQUILFGTS1"})
+        carga->addAction(acoes_[n]);
+    QMenu* solicitar = ferramentas->addMenu(QStringLiteral("&Solicitar"));
+    for (const char* n : {"SolicitarArquivodeSaldoIS2", "ReenviodeArquivoProcessado2"}) solicitar->addAction(acoes_[n]);
+    ferramentas->addSeparator();
+    for (const char* n : {"FazerBackup1", "RestaurarBackup1", "RestaurarBackupSQL"}) ferramentas->addAction(acoes_[n]);
+
+    mb->addAction(acoes_["ReceberArquivos1"]);
+
+    QMenu* ajuda = mb->addMenu(QStringLiteral("A&juda"));
+    ajuda->setObjectName("Ajuda1");
+    for (const char* n : {"Ajuda2", "SitedaKORVA1", "Sobre1"}) ajuda->addAction(acoes_[n]);
+}
+
+void TfrmPrincipal::CriaBarra() {
+    barra_ = addToolBar(QStringLiteral("Principal"));
+    barra_->setObjectName("tlbPrincipal");
+    barra_->setMovable(false);
+    barra_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    barra_->setIconSize(QSize(22, 22));
+    QStyle* s = style();
+
+    auto botaoMenu = [&](const char* nome, const QString& texto, QStyle::StandardPixmap icone, QMenu* menu) {
+        auto* b = new QToolButton(barra_);
+        b->setObjectName(nome);
+        b->setText(texto);
+        b->setIcon(s->standardIcon(icone));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setMenu(menu);
+        barra_->addWidget(b);
+        return b;
+    };
+
+    auto* menuNovo = new QMenu(this);
+    menuNovo->addAction(acoes_["actIncluirEmpresa"]);
+    menuNovo->addAction(acoes_["actIncluirTrabalhador"]);
+    botoesBarra_[BotaoBarra::Novo] = botaoMenu("tbtNovo", QStringLiteral("Novo"), QStyle::SP_FileIcon, menuNovo);
+    barra_->addAction(acoes_["actAlterar"]);
+    botoesBarra_[BotaoBarra::Alterar] = barra_->widgetForAction(acoes_["actAlterar"]);
+    barra_->addAction(acoes_["actExcluir"]);
+    botoesBarra_[BotaoBarra::Excluir] = barra_->widgetForAction(acoes_["actExcluir"]);
+    barra_->addSeparator();
+    auto* importar = Acao("tbtImportar", QStringLiteral("Importar Folha"), &TfrmPrincipal::Importar1Click);
+    importar->setIcon(acoes_["Importar1"]->icon());
+    barra_->addAction(importar);
+    botoesBarra_[BotaoBarra::ImportarFolha] = barra_->widgetForAction(importar);
+
+    // The report drop-down repeats the report menu with its own shorter captions.
+    auto* menuRel = new QMenu(this);
+    auto repete = [this](QMenu* m, const QString& texto, const char* alvo) {
+        QAction* a = m->addAction(texto);
+        connect(a, &QAction::triggered, acoes_[alvo], &QAction::trigger);
+        return a;
+    };
+    QMenu* rc = menuRel->addMenu(QStringLiteral("&Cadastro"));
+    repete(rc, QStringLiteral("&Empresa"), "Empresa2");
+    repete(rc, QStringLiteral("&Trabalhador"), "Empregado2");
+    repete(rc, QStringLiteral("&Alteração Cadastral"), "AlteraoCadastral1");
+    QMenu* ri = menuRel->addMenu(QStringLiteral("&Inconsistência"));
+    repete(ri, QStringLiteral("&Folha de Pagamento"), "FolhadePagamento1");
+    repete(ri, QStringLiteral("Fe&chamento"), "Fechamento1");
+    repete(ri, QStringLiteral("&Arquivo Rescisório"), "ArquivodeSaldo1");
+    repete(ri, QStringLiteral("Arquivo Guias &Processadas"), "ArquivoProcessado1");
+    repete(menuRel, QStringLiteral("&Ocorrência Arquivo Saldo Rescisório"), "OcorrenciaSaldo");
+    repete(menuRel, QStringLiteral("&Guias"), "Guias1");
+    repete(menuRel, QStringLiteral("Arquivos Enviados à Korva"), "ArquivosEnviadosKorva1")->setVisible(false);
+    repete(menuRel, QStringLiteral("Saldo Rescisório"), "SaldoCarregadoIS1")->setVisible(false);
+    botoesBarra_[BotaoBarra::Relatorios] =
+        botaoMenu("tbtRelatorios", QStringLiteral("Relatórios"), QStyle::SP_FileDialogListView, menuRel);
+    barra_->addSeparator();
+    barra_->addAction(acoes_["actLocalizar"]);
+    botoesBarra_[BotaoBarra::Localizar] = barra_->widgetForAction(acoes_["actLocalizar"]);
+    barra_->addSeparator();
+    barra_->addAction(acoes_["tbtAjuda"]);
+    botoesBarra_[BotaoBarra::Ajuda] = barra_->widgetForAction(acoes_["tbtAjuda"]);
+    barra_->addSeparator();
+    auto* sair = Acao("tbtSair", QStringLiteral("Sair"), &TfrmPrincipal::Sair1Click);
+    sair->setIcon(acoes_["Sair1"]->icon());
+    barra_->addAction(sair);
+    botoesBarra_[BotaoBarra::Sair] = barra_->widgetForAction(sair);
+}
+
+void TfrmPrincipal::CriaContextos() {
+    auto menu = [this](MenuContexto tipo, const char* nome) {
+        auto* m = new QMenu(this);
+        m->setObjectName(nome);
+        contextos_[tipo] = m;
+        return m;
+    };
+    QMenu* raiz = menu(MenuContexto::CadastroRaiz, "pmnResponsavel");
+    raiz->addMenu(QStringLiteral("Novo"))->addAction(acoes_["actIncluirEmpresa"]);
+    QMenu* empresa = menu(MenuContexto::CadastroEmpresa, "pmnEmpresa");
+    empresa->addMenu(QStringLiteral("Novo"))->addAction(acoes_["actIncluirTrabalhador"]);
+    QMenu* vinculo = menu(MenuContexto::CadastroVinculo, "pmnVinculo");
+    vinculo->addAction(acoes_["mnNovoDesabilitado"]);
+    for (QMenu* m : {raiz, empresa, vinculo}) {
+        m->addAction(acoes_["actAlterar"]);
+        m->addAction(acoes_["actExcluir"]);
+    }
+    vinculo->addAction(acoes_["mnImprimirGuia"]);
+    for (QMenu* m : {raiz, empresa, vinculo}) m->addAction(acoes_["mnLocalizar"]);
+
+    QMenu* participar = menu(MenuContexto::Participar, "pmnParticipar");
+    for (const char* n : {"Participar", "ParticiparTodos", "pmnDesmarcarTodosResp", "actRetirarParticipaodeMovimento",
+                          "mnSimularTodos", "mnLocalizar"})
+        participar->addAction(acoes_[n]);
+    QMenu* desmarcar = menu(MenuContexto::Desmarcar, "pmnDesmarcar");
+    for (const char* n :
+         {"Desmarcar", "DesmarcarTodos", "actRetirarParticipaodeMovimento", "mnSimulacao", "mnLocalizar"})
+        desmarcar->addAction(acoes_[n]);
+}
+
+void TfrmPrincipal::CriaFrames() {
+    auto novo = [this](const char* nome, const QString& titulo) {
+        auto* f = new TFrameConsulta(nome, titulo);
+        f->aoEditar = [this] { VersaoFutura(); };
+        f->aoAlternarEdicao = [this](bool visualizando) { HabilitaTela(visualizando, true); };
+        f->aoCancelar = [this] { Comando([this] { ExibeCadastro(NoSelecionado()); }); };
+        painelDireito_->addWidget(f);
+        return f;
+    };
+    auto endereco = [](TFrameConsulta& f) {
+        f.AdicionaSecao(QStringLiteral("Endereço"));
+        f.AdicionaCampo("Logradouro", QStringLiteral("Logradouro:"));
+        f.AdicionaCampo("Bairro", QStringLiteral("Bairro:"));
+        f.AdicionaCampo("Cidade", QStringLiteral("Cidade:"));
+        f.AdicionaCampo("UF", QStringLiteral("UF:"));
+        f.AdicionaCampo("CEP", QStringLiteral("CEP:"));
+    };
+    auto identificacao = [](TFrameConsulta& f) {
+        f.AdicionaCampo("TipoInscricao", QStringLiteral("Tipo de Inscrição:"));
+        f.AdicionaCampo("Inscricao", QStringLiteral("Inscrição:"));
+        f.AdicionaCampo("RazaoSocial", QStringLiteral("Razão Social:"));
+    };
+    auto preencheEstabelecimento = [](TFrameConsulta& f, TEstabelecimento& e) {
+        f.DefineCampo("TipoInscricao", TextoTipoInscricao(e.TipoInscricao));
+        f.DefineCampo("Inscricao", Inscricao(e.TipoInscricao, e.Inscricao));
+        f.DefineCampo("RazaoSocial", e.RazaoSocial);
+        f.DefineCampo("Contato", e.Contato);
+        f.DefineCampo("DDD", e.DDD);
+        f.DefineCampo("Telefone", e.Telefone);
+        f.DefineCampo("Email", e.Email);
+        TEndereco& end = e.Endereco();
+        f.DefineCampo("Logradouro", end.Logradouro);
+        f.DefineCampo("Bairro", end.Bairro);
+        f.DefineCampo("Cidade", end.Cidade);
+        f.DefineCampo("UF", end.UF);
+        f.DefineCampo("CEP", end.CEP.empty() ? std::string() : FormataCEP(end.CEP));
+    };
+
+    frmResponsavel1_ = novo("frmResponsavel1", QStringLiteral("Cadastro de Responsável"));
+    identificacao(*frmResponsavel1_);
+    frmResponsavel1_->AdicionaCampo("Contato", QStringLiteral("Contato:"));
+    frmResponsavel1_->AdicionaCampo("DDD", QStringLiteral("DDD:"));
+    frmResponsavel1_->AdicionaCampo("Telefone", QStringLiteral("Telefone:"));
+    frmResponsavel1_->AdicionaCampo("Email", QStringLiteral("E-mail:"));
+    endereco(*frmResponsavel1_);
+    frmResponsavel1_->aoCarregar = [this, preencheEstabelecimento](TFrameConsulta& f) {
+        if (responsavel_) preencheEstabelecimento(f, *responsavel_);
+    };
+
+    frmEmpresas1_ = novo("frmEmpresas1", QStringLiteral("Cadastro de Empresa"));
+    identificacao(*frmEmpresas1_);
+    frmEmpresas1_->AdicionaCampo("CNAE", QStringLiteral("CNAE:"));
+    frmEmpresas1_->AdicionaCampo("FPAS", QStringLiteral("FPAS:"));
+    frmEmpresas1_->AdicionaCampo("Simples", QStringLiteral("Opção pelo SIMPLES:"));
+    frmEmpresas1_->AdicionaCampo("DDD", QStringLiteral("DDD:"));
+    frmEmpresas1_->AdicionaCampo("Telefone", QStringLiteral("Telefone:"));
+    endereco(*frmEmpresas1_);
+    frmEmpresas1_->aoCarregar = [this, preencheEstabelecimento](TFrameConsulta& f) {
+        if (!empresa_) return;
+        preencheEstabelecimento(f, *empresa_);
+        f.DefineCampo("CNAE", empresa_->CNAE);
+        f.DefineCampo("FPAS", empresa_->FPAS);
+        f.DefineCampo("Simples", empresa_->Simples > 0 ? std::to_string(empresa_->Simples) : std::string());
+    };
+
+    frmFuncionarios1_ = novo("frmFuncionarios1", QStringLiteral("Cadastro de Trabalhador"));
+    {
+        TFrameConsulta& f = *frmFuncionarios1_;
+        f.AdicionaSecao(QStringLiteral("Trabalhador"));
+        f.AdicionaCampo("Pis", QStringLiteral("PIS/PASEP:"));
+        f.AdicionaCampo("Nome", QStringLiteral("Nome:"));
+        f.AdicionaCampo("Cpf", QStringLiteral("CPF:"));
+        f.AdicionaCampo("Nascimento", QStringLiteral("Data de Nascimento:"));
+        f.AdicionaCampo("Sexo", QStringLiteral("Sexo:"));
+        f.AdicionaCampo("GrauInstrucao", QStringLiteral("Grau de Instrução:"));
+        f.AdicionaCampo("Ctps", QStringLiteral("CTPS / Série:"));
+        f.AdicionaSecao(QStringLiteral("Vínculo"));
+        f.AdicionaCampo("Empresa", QStringLiteral("Empresa:"));
+        f.AdicionaCampo("Categoria", QStringLiteral("Categoria:"));
+        f.AdicionaCampo("Admissao", QStringLiteral("Data de Admissão:"));
+        f.AdicionaCampo("Opcao", QStringLiteral("Data de Opção:"));
+        f.AdicionaCampo("Cbo", QStringLiteral("CBO:"));
+        f.AdicionaCampo("Movimentacao", QStringLiteral("Movimentação:"));
+        f.AdicionaCampo("DataMovimentacao", QStringLiteral("Data de Movimentação:"));
+        f.AdicionaCampo("Saque", QStringLiteral("Código de Saque:"));
+        f.AdicionaCampo("AvisoPrevio", QStringLiteral("Aviso Prévio:"));
+        f.AdicionaCampo("Estado", QStringLiteral("Situação no Movimento:"));
+    }
+    frmFuncionarios1_->aoCarregar = [this](TFrameConsulta& f) {
+        if (!trabalhador_ || !trabalhador_->TemConjunto() || trabalhador_->QuantidadeRegistros() == 0) return;
+        TTrabalhador& t = *trabalhador_;
+        TVinculo& v = t.Vinculo();
+        f.DefineCampo("Pis", FormataPIS(t.Pis));
+        f.DefineCampo("Nome", t.Nome);
+        f.DefineCampo("Cpf", t.Cpf.empty() ? std::string() : FormataCPF(t.Cpf));
+        f.DefineCampo("Nascimento", Data(t.Nascimento));
+        f.DefineCampo("Sexo", TextoSexo(t.Sexo));
+        f.DefineCampo("GrauInstrucao", t.GrauInstrucao);
+        f.DefineCampo("Ctps", t.Ctps.empty() ? std::string() : t.Ctps + " / " + t.SerieCtps);
+        f.DefineCampo("Empresa", v.Empresa().RazaoSocial + "  (" + FormataInscricao(v.Chave.TipoInscricao, v.Chave.Inscricao) + ")");
+        f.DefineCampo("Categoria", std::to_string(v.Chave.Categoria));
+        f.DefineCampo("Admissao", Data(v.Chave.Admissao));
+        f.DefineCampo("Opcao", Data(v.Opcao));
+        f.DefineCampo("Cbo", v.Cbo);
+        f.DefineCampo("Movimentacao",
+                      v.DescricaoMovimentacao.empty() ? v.Movimentacao : v.Movimentacao + " - " + v.DescricaoMovimentacao);
+        f.DefineCampo("DataMovimentacao", Data(v.DataMovimentacao));
+        f.DefineCampo("Saque", v.Saque);
+        f.DefineCampo("AvisoPrevio", v.DescricaoAvisoPrevio());
+        f.DefineCampo("Estado", TextoEstado(v.EstadoMovimento));
+    };
+
+    frmDadosComplementares1_ = novo("frmDadosComplementares1", QStringLiteral("Dados Complementares da Rescisão"));
+    {
+        TFrameConsulta& f = *frmDadosComplementares1_;
+        f.AdicionaCampo("Nome", QStringLiteral("Trabalhador:"));
+        f.AdicionaCampo("Pis", QStringLiteral("PIS/PASEP:"));
+        f.AdicionaCampo("Empresa", QStringLiteral("Empresa:"));
+        f.AdicionaCampo("DataMovimentacao", QStringLiteral("Data de Movimentação:"));
+        f.AdicionaCampo("Estado", QStringLiteral("Situação no Movimento:"));
+        f.AdicionaSecao(QStringLiteral("Valores da Rescisão"));
+        f.AdicionaCampo("RemuneracaoAnterior", QStringLiteral("Remuneração do Mês Anterior:"));
+        f.AdicionaCampo("RemuneracaoRescisao", QStringLiteral("Remuneração do Mês da Rescisão:"));
+        f.AdicionaCampo("AvisoPrevio", QStringLiteral("Aviso Prévio Indenizado:"));
+        f.AdicionaCampo("Dissidio", QStringLiteral("Dissídio (data / valor):"));
+        f.AdicionaCampo("Pensao", QStringLiteral("Pensão Alimentícia:"));
+        f.AdicionaCampo("SaldoRescisorio", QStringLiteral("Saldo para Fins Rescisórios:"));
+        f.AdicionaCampo("OrigemSaldo", QStringLiteral("Origem do Saldo:"));
+        f.AdicionaCampo("Complemento", QStringLiteral("Depósito de Complemento de Saldo:"));
+    }
+    frmDadosComplementares1_->aoCarregar = [this](TFrameConsulta& f) {
+        if (!trabalhadorComplementar_ || !trabalhadorComplementar_->TemConjunto() ||
+            trabalhadorComplementar_->QuantidadeRegistros() == 0)
+            return;
+        TTrabalhador& t = *trabalhadorComplementar_;
+        TVinculo& v = t.Vinculo();
+        TRescisao& r = v.Rescisao();
+        f.DefineCampo("Nome", t.Nome);
+        f.DefineCampo("Pis", FormataPIS(t.Pis));
+        f.DefineCampo("Empresa", v.Empresa().RazaoSocial);
+        f.DefineCampo("DataMovimentacao", Data(v.DataMovimentacao));
+        f.DefineCampo("Estado", TextoEstado(v.EstadoMovimento));
+        f.DefineCampo("RemuneracaoAnterior", FormataValor(r.RemuneracaoAnterior));
+        f.DefineCampo("RemuneracaoRescisao", FormataValor(r.RemuneracaoRescisao));
+        f.DefineCampo("AvisoPrevio", FormataValor(r.AvisoPrevio));
+        f.DefineCampo("Dissidio", r.ValorDissidio > 0 ? Data(r.DataDissidio) + " / " + FormataValor(r.ValorDissidio)
+                                                      : std::string());
+        f.DefineCampo("Pensao", r.TipoPensao == "P"   ? FormataValor(r.ValorPensao) + " %"
+                                : r.TipoPensao == "V" ? FormataValor(r.ValorPensao)
+                                                      : std::string("Não há"));
+        f.DefineCampo("SaldoRescisorio", FormataValor(r.SaldoRescisorio));
+        f.DefineCampo("OrigemSaldo", r.OrigemSaldo == "C"   ? "Contas informadas pela KORVA"
+                                     : r.OrigemSaldo == "E" ? "Informado pelo empregador"
+                                                            : "Não há");
+        f.DefineCampo("Complemento", FormataValor(r.DepositoComplementoSaldo));
+    };
+
+    frmAbreMovimento1_ = novo("frmAbreMovimento1", QStringLiteral("Abertura de Movimento"));
+    {
+        TFrameConsulta& f = *frmAbreMovimento1_;
+        f.AdicionaCampo("Responsavel", QStringLiteral("Responsável:"));
+        f.AdicionaCampo("Inscricao", QStringLiteral("Inscrição:"));
+        f.AdicionaCampo("DataPagamento", QStringLiteral("Data de Recolhimento:"));
+        f.AdicionaCampo("Vigencia", QStringLiteral("Vigência dos Índices:"));
+        f.AdicionaCampo("Participantes", QStringLiteral("Trabalhadores Participantes:"));
+        f.btnAlterar->hide();
+        f.btnExcluir->hide();
+        connect(f.AdicionaBotao(QStringLiteral("&Simulação"), "btnSimulacao"), &QPushButton::clicked, this,
+                [this] { VersaoFutura(); });
+        connect(f.AdicionaBotao(QStringLiteral("Fec&hamento"), "btnFechamento"), &QPushButton::clicked, this,
+                [this] { VersaoFutura(); });
+    }
+    frmAbreMovimento1_->aoCarregar = [this](TFrameConsulta& f) {
+        const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
+        const bool aberto = !EhNullDate(pagamento) && pagamento > 0;
+        f.DefineCampo("Responsavel", RazaoSocialResponsavel);
+        f.DefineCampo("Inscricao", Inscricao(TipoInscricaoResponsavel, InscricaoResponsavel));
+        f.DefineCampo("DataPagamento", aberto ? DataTela(pagamento) : std::string());
+        f.DefineCampo("Vigencia", TextoVigencia(true));
+        f.DefineCampo("Participantes", std::to_string(arvore_.ContaParticipantes()));
+        for (const char* b : {"btnSimulacao", "btnFechamento"})
+            if (auto* botao = f.findChild<QPushButton*>(b)) botao->setEnabled(aberto);
+    };
+
+    for (TFrameConsulta* f :
+         {frmResponsavel1_, frmEmpresas1_, frmFuncionarios1_, frmDadosComplementares1_, frmAbreMovimento1_})
+        f->setVisible(false);
+}
+
+// ------------------------------------------------------------------ start and end
+
+bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema) {
+    bool ok;
+    {
+        TCursorOcupado ocupado;
+        TfrmSplash splash;
+        splash.show();
+        splash.DefineMensagem(QStringLiteral("Carregando Dados ..."));
+        if (atualizaEsquema) atualizaEsquema();
+        textoVersao_ = TAplicacao::Instancia().TextoVersao();
+        splash.DefineMensagem(QStringLiteral("Inicializando sistema ..."));
+        ok = arvore_.MontaArvore();
+    }
+    {
+        const QSignalBlocker b(tab_);
+        tab_->setCurrentIndex(static_cast<int>(Aba::Cadastro));
+    }
+    if (ok) {
+        tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
+        SelecionaNo(arvore_.NoRaiz());
+    }
+    return ok;
+}
+
+void TfrmPrincipal::ExecutaModal() {
+    show();
+    if (std::getenv("QUIL_CAPTURA")) QTimer::singleShot(0, this, [this] { AplicaCaptura(); });
+    if (!isVisible()) return;
+    QEventLoop laco;
+    connect(this, &TfrmPrincipal::fechada, &laco, &QEventLoop::quit);
+    laco.exec();
+}
+
+void TfrmPrincipal::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    if (primeiraExibicao_) {
+        primeiraExibicao_ = false;
+        tv_->setFocus();
+    }
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
+    if (!encerrado_) {
+        encerrado_ = true;
+        // The frames' objects go first: they hold the database the end releases.
+        responsavel_.reset();
+        empresa_.reset();
+        trabalhador_.reset();
+        trabalhadorComplementar_.reset();
+        if (encerramento_) {
+            try {
+                encerramento_();
+            } catch (...) {
+                // Leaving the program is never held up by its own tidying.
+            }
+        }
+    }
+    evento->accept();
+    emit fechada();
+}
+
+void TfrmPrincipal::Sair1Click() { close(); }
+
+// The screenshot run: a link selected on the tab the variable names.
+void TfrmPrincipal::AplicaCaptura() {
+    const std::string pedido = std::getenv("QUIL_CAPTURA") ? std::getenv("QUIL_CAPTURA") : "";
+    IdNo vinculo = kSemNo;
+    const IdNo raiz = arvore_.NoRaiz();
+    for (int i = 0; i < arvore_.QuantidadeFilhos(raiz) && vinculo == kSemNo; ++i) {
+        const IdNo empresa = arvore_.Filho(raiz, i);
+        if (arvore_.QuantidadeFilhos(empresa) > 0) vinculo = arvore_.Filho(empresa, 0);
+    }
+    SelecionaAba(pedido == "movimento" ? Aba::Movimento : Aba::Cadastro);
+    if (vinculo != kSemNo) SelecionaNo(vinculo);
+}
+
+// ------------------------------------------------------------------ helpers
+
+void TfrmPrincipal::Comando(const std::function<void()>& trabalho) {
+    const IdNo antes = NoSelecionado();
+    try {
+        trabalho();
+    } catch (const std::exception& e) {
+        TrataErroAplicacao(e);
+        if (!encerrado_ && NoSelecionado() == kSemNo && !SelecionaNo(antes)) SelecionaNo(arvore_.NoRaiz());
+    }
+}
+
+int TfrmPrincipal::Caixa(const std::string& texto, int tipo, unsigned botoes, int padrao) {
+    TDialogoMensagem d;
+    d.codigo = "-";
+    d.tipo = tipo;
+    d.titulo = kTituloAplicacao;
+    d.texto = texto;
+    d.botoes = static_cast<ConjuntoBotoes>(botoes);
+    d.botaoPadrao = padrao;
+    return Apresentador().Apresenta(d);
+}
+
+void TfrmPrincipal::VersaoFutura() { Caixa(TextoVersaoFutura(), mtInformacao, kBotoesOK, mbOK); }
+
+std::vector<QWidget*> TfrmPrincipal::ControlesTela() const {
+    return {tab_, tv_, menuBar(), barra_, painelDireito_};
+}
+
+void TfrmPrincipal::HabilitaTela(bool habilita, bool painel) {
+    tab_->setEnabled(habilita);
+    tv_->setEnabled(habilita);
+    menuBar()->setEnabled(habilita);
+    barra_->setEnabled(habilita);
+    if (habilita) {
+        painelDireito_->setEnabled(true);
+        if (isVisible() && isEnabled()) tv_->setFocus();
+    } else {
+        painelDireito_->setEnabled(painel);
+    }
+}
+
+Aba TfrmPrincipal::AbaAtual() const { return static_cast<Aba>(tab_->currentIndex()); }
+
+void TfrmPrincipal::SelecionaAba(Aba aba) { tab_->setCurrentIndex(static_cast<int>(aba)); }
+
+IdNo TfrmPrincipal::NoSelecionado() const {
+    const IdNo no = TModeloArvore::NoDoIndice(tv_->currentIndex());
+    return arvore_.Existe(no) ? no : kSemNo;
+}
+
+bool TfrmPrincipal::SelecionaNo(IdNo no) {
+    const QModelIndex i = modelo_->IndiceDoNo(no);
+    if (!i.isValid()) return false;
+    for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) tv_->expand(p);
+    tv_->setCurrentIndex(i);
+    tv_->scrollTo(i);
+    return true;
+}
+
+void TfrmPrincipal::Reconstroi() {
+    const IdNo antes = NoSelecionado();
+    arvore_.RecarregaArvore();
+    tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
+    if (!SelecionaNo(antes)) SelecionaNo(arvore_.NoRaiz());
+}
+
+SituacaoSelecao TfrmPrincipal::Situacao() const {
+    SituacaoSelecao s;
+    s.aba = AbaAtual();
+    const IdNo no = NoSelecionado();
+    if (no == kSemNo) return s;
+    s.nivel = arvore_.Nivel(no);
+    s.icone = arvore_.Icone(no);
+    if (s.nivel == 0) {
+        s.algumFechado = arvore_.ContaEstados({emFechado, emGuiaProcessada}, true) > 0;
+        s.algumParticipante = arvore_.ContaEstados({emParticipante}, true) > 0;
+        s.algumForaDoMovimento = arvore_.ContaEstados({emForaDoMovimento}, true) > 0;
+    } else if (s.nivel == 1) {
+        s.fechadosEmpresa = arvore_.ContaEstadosEmpresa(no, {emFechado, emGuiaProcessada});
+        s.filhosEmpresa = arvore_.ContaFilhos(no);
+    }
+    return s;
+}
+
+// ------------------------------------------------------------------ selection and display
+
+void TfrmPrincipal::TabTreeViewChange(int aba) {
+    Comando([this, aba] {
+        const bool cadastro = aba == static_cast<int>(Aba::Cadastro);
+        for (const char* n : {"actAlterar", "actExcluir"}) acoes_[n]->setEnabled(cadastro);
+        AtualizaTela();
+    });
+}
+
+void TfrmPrincipal::tvCadastroChange() {
+    if (silencioso_ || encerrado_) return;
+    const IdNo no = NoSelecionado();
+    if (no == kSemNo) return;
+    ultimoNo_ = no;
+    Comando([this, no] {
+        if (AbaAtual() == Aba::Cadastro) ExibeCadastro(no);
+        else ExibeMovimento(no);
+        AtualizaMenus();
+    });
+}
+
+void TfrmPrincipal::tvCadastroContextPopup(const QPoint& ponto) {
+    const QModelIndex i = tv_->indexAt(ponto);
+    if (!i.isValid()) return;
+    tv_->setCurrentIndex(i);  // right-click selects
+    AtualizaMenus();
+    auto it = contextos_.find(contextoAtual_);
+    if (it != contextos_.end()) it->second->popup(tv_->viewport()->mapToGlobal(ponto));
+}
+
+void TfrmPrincipal::AtualizaTela() {
+    const IdNo no = NoSelecionado();
+    if (no != kSemNo) {
+        if (AbaAtual() == Aba::Cadastro) ExibeCadastro(no);
+        else ExibeMovimento(no);
+    }
+    AtualizaMenus();
+}
+
+void TfrmPrincipal::AplicaBarra() {
+    const Aba aba = AbaAtual();
+    for (auto& [botao, w] : botoesBarra_) {
+        if (!w) continue;
+        bool habilitado = BotaoBarraHabilitado(aba, botao);
+        if (botao == BotaoBarra::Alterar) habilitado = habilitado && acoes_["actAlterar"]->isEnabled();
+        if (botao == BotaoBarra::Excluir) habilitado = habilitado && acoes_["actExcluir"]->isEnabled();
+        w->setEnabled(habilitado);
+    }
+}
+
+void TfrmPrincipal::AtualizaMenus() {
+    const SituacaoSelecao s = Situacao();
+    if (s.nivel >= 0) {
+        const EstadoMenus m = CalculaMenus(s);
+        contextoAtual_ = m.contexto;
+        Aplica(acoes_["actIncluirEmpresa"], m.incluirEmpresa);
+        Aplica(acoes_["actIncluirTrabalhador"], m.incluirTrabalhador);
+        Aplica(acoes_["actAlterar"], m.alterar);
+        Aplica(acoes_["actExcluir"], m.excluir);
+        Aplica(acoes_["mnImprimirGuia"], m.imprimirGuia);
+        Aplica(acoes_["mnLocalizar"], m.localizar);
+        Aplica(acoes_["Participar"], m.participar);
+        Aplica(acoes_["ParticiparTodos"], m.participarTodos);
+        Aplica(acoes_["Desmarcar"], m.desmarcar);
+        Aplica(acoes_["DesmarcarTodos"], m.desmarcarTodos);
+        Aplica(acoes_["pmnDesmarcarTodosResp"], m.desmarcarTodosResp);
+        Aplica(acoes_["actRetirarParticipaodeMovimento"], m.retirarFechamento);
+        Aplica(acoes_["mnSimularTodos"], m.simularTodos);
+        Aplica(acoes_["mnSimulacao"], m.simulacao);
+        arvore_.PosicionaNo(NoSelecionado());
+    }
+    AplicaBarra();
+}
+
+void TfrmPrincipal::AtualizaMenuEditar() {
+    const EstadoMenuEditar e = CalculaMenuEditar(Situacao());
+    Aplica(mnMarcar_, e.marcar);
+    Aplica(mnDesmarcar_, e.desmarcar);
+    Aplica(acoes_["actRetirarParticipaodeMovimento"], e.retirar);
+}
+
+void TfrmPrincipal::MostraFrame(TFrameConsulta* frame) {
+    for (TFrameConsulta* f :
+         {frmResponsavel1_, frmEmpresas1_, frmFuncionarios1_, frmDadosComplementares1_, frmAbreMovimento1_})
+        f->setVisible(f == frame);
+    painelDireito_->setCurrentWidget(frame);
+}
+
+void TfrmPrincipal::ExibeCadastro(IdNo no) {
+    if (no == kSemNo) return;
+    if (arvore_.Icone(no) == icConfirmacao) no = ConfirmaNomePendente(no);
+    for (QAction* a : {mnMarcar_, mnDesmarcar_, acoes_["actRetirarParticipaodeMovimento"]}) a->setVisible(false);
+
+    TRecArvore e;
+    if (!arvore_.EntradaDoNo(no, e)) return;
+    const int nivel = arvore_.Nivel(no);
+    const int icone = arvore_.Icone(no);
+    TFrameConsulta* frame = nivel == 0 ? frmResponsavel1_ : nivel == 1 ? frmEmpresas1_ : frmFuncionarios1_;
+    MostraFrame(frame);
+    if (nivel == 1) {
+        frame->btnAlterar->setEnabled(icone != icEmpresaFechada);
+    } else if (nivel >= 2) {
+        const bool fechado = icone == icVinculoFechado || icone == icVinculoProcessado;
+        frame->btnAlterar->setEnabled(!fechado);
+        frame->btnExcluir->setEnabled(true);
+    }
+
+    arvore_.PosicionaNo(no);
+    TFramePadrao::DefineModoEdicao(meVisualizacao);
+    if (nivel == 0) {
+        responsavel_->CarregaResponsavel();
+        TipoInscricaoResponsavel = responsavel_->TipoInscricao;
+        InscricaoResponsavel = responsavel_->Inscricao;
+        RazaoSocialResponsavel = responsavel_->RazaoSocial;
+    } else if (nivel == 1) {
+        empresa_->CarregaEmpresa(e.TipoInscricao, e.Inscricao);
+    } else {
+        trabalhador_->CarregaPorChave(e.Chave());
+    }
+    frame->CarregaTela();
+}
+
+void TfrmPrincipal::ExibeMovimento(IdNo no) {
+    if (no == kSemNo) return;
+    try {
+        TRecArvore e;
+        if (!arvore_.EntradaDoNo(no, e)) return;
+        const int nivel = arvore_.Nivel(no);
+        if (nivel == 0) {
+            // The collection frame shows the responsible party it is opened for.
+            responsavel_->CarregaResponsavel();
+            TipoInscricaoResponsavel = responsavel_->TipoInscricao;
+            InscricaoResponsavel = responsavel_->Inscricao;
+            RazaoSocialResponsavel = responsavel_->RazaoSocial;
+            MostraFrame(frmAbreMovimento1_);
+            frmAbreMovimento1_->CarregaTela();
+        } else if (nivel == 1) {
+            MostraFrame(frmEmpresas1_);
+            frmEmpresas1_->btnAlterar->setEnabled(false);
+            frmEmpresas1_->btnExcluir->setEnabled(false);
+            empresa_->CarregaEmpresa(e.TipoInscricao, e.Inscricao);
+            frmEmpresas1_->CarregaTela();
+        } else {
+            MostraFrame(frmDadosComplementares1_);
+            const bool fechado = e.Estado == emFechado || e.Estado == emGuiaProcessada;
+            frmDadosComplementares1_->btnAlterar->setEnabled(!fechado);
+            frmDadosComplementares1_->btnExcluir->setEnabled(!fechado);
+            acoes_["actAlterar"]->setEnabled(false);
+            trabalhadorComplementar_->CarregaPorChave(e.Chave());
+            frmDadosComplementares1_->CarregaTela();
+        }
+    } catch (const std::exception&) {
+        // What the collection tab shows is a view only: a failure to read leaves it as it was.
+    }
+}
+
+IdNo TfrmPrincipal::ConfirmaNomePendente(IdNo no) {
+    TRecArvore e;
+    const IdNo vinculo = arvore_.Pai(no);
+    if (!arvore_.EntradaDoNo(no, e) || vinculo == kSemNo) return no;
+    const std::string nome = arvore_.Texto(no);
+    auto selecionaVinculo = [&] {
+        silencioso_ = true;
+        SelecionaNo(vinculo);
+        silencioso_ = false;
+    };
+    // The link's other children go with the decision; the change handler stays out of it.
+    auto excluiFilhos = [&] {
+        silencioso_ = true;
+        while (arvore_.QuantidadeFilhos(vinculo) > 0) arvore_.ExcluiNo(arvore_.Filho(vinculo, 0));
+        silencioso_ = false;
+    };
+    const int resposta = MostraMensagem("990301", mtConfirmacao, kBotoesSimNaoCancelar, mbSim);
+    try {
+        if (resposta == mrSim) {
+            arvore_.PosicionaNo(vinculo);
+            MostraMensagem("990302", mtInformacao, kBotoesOK, mbOK);
+            TAlteracaoCadastral alteracao(db_);
+            alteracao.DefineTabelas(tabelas_);
+            alteracao.ConfirmaNome(e.TipoInscricao, e.Inscricao, e.Pis, e.Categoria, e.DataAdmissao, "S", nome);
+            selecionaVinculo();
+            excluiFilhos();
+        } else if (resposta == mrNao) {
+            TTrabalhador trabalhador(db_);
+            trabalhador.DefineTabelas(tabelas_);
+            trabalhador.Nome = nome;
+            if (!trabalhador.ValidaNome()) {
+                MostraMensagem("99" + trabalhador.CodigoMensagem(), mtErro, kBotoesOK, mbOK);
+            } else {
+                TAlteracaoCadastral alteracao(db_);
+                alteracao.DefineTabelas(tabelas_);
+                alteracao.ConfirmaNome(e.TipoInscricao, e.Inscricao, e.Pis, e.Categoria, e.DataAdmissao, "N", nome);
+                selecionaVinculo();
+                arvore_.AlteraNo(nome, tnVinculo, vinculo);
+                excluiFilhos();
+            }
+        }
+    } catch (const std::exception& erro) {
+        silencioso_ = false;
+        // The decision was rolled back: the tree follows the database again.
+        Reconstroi();
+        TrataErroAplicacao(erro);
+    }
+    selecionaVinculo();
+    return vinculo;
+}
+
+// ------------------------------------------------------------------ collection workflow
+
+bool TfrmPrincipal::PerguntaSituacaoConta(IdNo no, int modo) {
+    const std::string codigo = arvore_.VerificaSituacaoConta(no, modo);
+    if (codigo.empty()) return true;
+    return MostraMensagem(CodigoComPrefixo("FE", codigo), mtConfirmacao, kBotoesSimNao, mbSim) == mrSim;
+}
+
+void TfrmPrincipal::PerguntaRelatorioRecusas() {
+    if (MostraMensagem("FE0224", mtConfirmacao, kBotoesSimNao, mbSim) == mrSim) VersaoFutura();
+    else MostraMensagem("FE0400", mtInformacao, kBotoesOK, mbOK);
+}
+
+bool TfrmPrincipal::ItemImutavel(IdNo no) {
+    const int icone = arvore_.Icone(no);
+    if (icone != icVinculoFechado && icone != icEmpresaFechada) return false;
+    Caixa(kItemImutavel, mtInformacao, kBotoesOK, mbOK);
+    return true;
+}
+
+void TfrmPrincipal::ParticiparClick() {
+    const IdNo no = NoSelecionado();
+    if (no == kSemNo) return;
+    TCursorOcupado ocupado(ControlesTela());
+    if (ItemImutavel(no)) return;
+    const int nivel = arvore_.Nivel(no);
+    if (nivel != 1 && nivel != 2) return;
+    const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
+    if (EhNullDate(pagamento) || pagamento <= 0) {
+        MostraMensagem("FE0062", mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    if (nivel == 1) {
+        LimpaInconsistenciasArquivo(db_, naRescisao);
+        const bool inclui = PerguntaSituacaoConta(no, 1);
+        TResponsavel responsavel(db_);
+        responsavel.CarregaResponsavel();
+        if (!arvore_.MarcaEmpresa(no, inclui, &responsavel)) PerguntaRelatorioRecusas();
+    } else {
+        arvore_.MarcaVinculo(no, PerguntaSituacaoConta(no, 2));
+    }
+    AtualizaTela();
+    arvore_.PosicionaNo(no);
+}
+
+void TfrmPrincipal::ParticiparTodosClick() {
+    TCursorOcupado ocupado(ControlesTela());
+    const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
+    if (EhNullDate(pagamento) || pagamento <= 0) {
+        MostraMensagem("FE0062", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    // Each bulk marking records its refusals from scratch.
+    LimpaInconsistenciasArquivo(db_, naRescisao);
+    const bool inclui = PerguntaSituacaoConta(arvore_.NoRaiz(), 0);
+    TResponsavel responsavel(db_);
+    responsavel.CarregaResponsavel();
+    if (!arvore_.MarcaTodos(inclui, &responsavel)) PerguntaRelatorioRecusas();
+    AtualizaMenus();
+    ExibeMovimento(NoSelecionado());
+}
+
+void TfrmPrincipal::DesmarcarClick() {
+    const IdNo no = NoSelecionado();
+    if (no == kSemNo) return;
+    TCursorOcupado ocupado(ControlesTela());
+    // A processed link is never unmarked either: its state must survive.
+    if (ItemImutavel(no)) return;
+    if (arvore_.Icone(no) == icVinculoProcessado) {
+        Caixa(kItemImutavel, mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    const int nivel = arvore_.Nivel(no);
+    if (nivel == 1) arvore_.DesmarcaEmpresa(no, {emParticipante});
+    else if (nivel == 2) arvore_.DesmarcaVinculo(no);
+    AtualizaTela();
+}
+
+void TfrmPrincipal::DesmarcarTodosClick() {
+    TCursorOcupado ocupado(ControlesTela());
+    arvore_.DesmarcaTodos({emParticipante});
+    AtualizaMenus();
+    ExibeMovimento(NoSelecionado());
+}
+
+void TfrmPrincipal::actRetirarParticipaodeMovimentoExecute() {
+    const IdNo no = NoSelecionado();
+    if (no == kSemNo) return;
+    TRecArvore e;
+    if (!arvore_.EntradaDoNo(no, e)) return;
+    const int nivel = arvore_.Nivel(no);
+    if (nivel > 2) return;
+    if (Caixa(kConfirmaRetirada, mtConfirmacao, kBotoesSimNao, mbNao) != mrSim) return;
+    TCursorOcupado ocupado(ControlesTela());
+    auto falhou = [](const char* passo) { throw EBancoDados(std::string("retirada do fechamento: ") + passo); };
+    try {
+        TTransacao transacao(db_);
+        TRescisao rescisao(db_);
+        TAlteracaoCadastral alteracoes(db_);
+        alteracoes.DefineTabelas(tabelas_);
+        if (nivel == 0) {
+            if (!rescisao.LimpaCalculo(-1, -1, NullDate, -1, -1)) falhou("valores calculados");
+            arvore_.DesmarcaTodos({emFechado, emGuiaProcessada});
+            ManutencaoComplementos(db_);
+            if (!alteracoes.Exclui(true)) falhou("alterações cadastrais");
+        } else {
+            const bool soVinculo = nivel == 2;
+            if (!rescisao.LimpaCalculo(e.TipoInscricao, soVinculo ? e.Categoria : -1,
+                                       soVinculo ? e.DataAdmissao : NullDate, soVinculo ? e.Pis : -1, e.Inscricao))
+                falhou("valores calculados");
+            if (soVinculo) {
+                arvore_.DesmarcaVinculo(no);
+            } else {
+                arvore_.DesmarcaEmpresa(no, {emFechado, emGuiaProcessada});
+                arvore_.RecalculaEstadoEmpresa(no);
+            }
+            ManutencaoComplementos(db_);
+            alteracoes.TipoInscricao = std::to_string(e.TipoInscricao);
+            alteracoes.Inscricao = std::to_string(e.Inscricao);
+            if (soVinculo) {
+                alteracoes.Pis = std::to_string(e.Pis);
+                alteracoes.Categoria = std::to_string(e.Categoria);
+                alteracoes.DataAdmissao = e.DataAdmissao;
+            }
+            if (!alteracoes.Exclui(false)) falhou("alterações cadastrais");
+        }
+        transacao.Commit();
+    } catch (const std::exception&) {
+        // Nothing of it was kept: the icons changed on the way follow the database again.
+        Reconstroi();
+        throw;
+    }
+    ExibeMovimento(NoSelecionado());
+    AtualizaMenus();
+}
+
+// ------------------------------------------------------------------ other commands
+
+void TfrmPrincipal::actLocalizarExecute() {
+    TfrmLocalizar dialogo(db_, tabelas_, this);
+    if (dialogo.exec() != QDialog::Accepted) return;
+    const TResultadoLocalizar& r = dialogo.Resultado();
+    if (r.chave.TipoInscricao <= 0 || r.chave.Inscricao <= 0) return;
+    bool achou = false;
+    if (r.tipo == TResultadoLocalizar::Empresa) achou = arvore_.PosicionaEmpresa(r.chave.TipoInscricao, r.chave.Inscricao);
+    else if (r.tipo == TResultadoLocalizar::Vinculo) achou = arvore_.PosicionaVinculo(r.chave, tnVinculo);
+    if (!achou) return;
+    const IdNo no = arvore_.Atual().No;
+    if (SelecionaNo(no)) tv_->expand(modelo_->IndiceDoNo(no));
+}
+
+void TfrmPrincipal::Importar1Click() {
+    const QString arquivo =
+        EscolheArquivo(this, QStringLiteral("Selecione o arquivo de ZEVO para importação"),
+                       QStringLiteral("Arquivo de importação ZEVO (ZEVO.re)"), QStringLiteral("ZEVO.re"),
+                       [](const QString& caminho) { return ArquivoFolhaAceito(caminho.toStdString()); });
+    if (arquivo.isEmpty()) return;
+    ImportaFolha(arquivo.toStdString());
+}
+
+void TfrmPrincipal::ImportaFolha(const std::string& arquivo) {
+    TTarefaFolha tarefa(db_, arquivo);
+    // The tree is rebuilt by the job itself (its last stage); the view hears of it on this thread.
+    tarefa.Ganchos.ReconstroiArvore = [this](IProgresso& progresso) { arvore_.RecarregaArvore(&progresso); };
+    tarefa.Ganchos.SolicitaSaldo = [this](const std::vector<TRegRegistro>&) { VersaoFutura(); };
+    tarefa.Ganchos.MostraRelatorio = [this] { VersaoFutura(); };
+    {
+        TCursorOcupado ocupado(ControlesTela());
+        ExecutaTarefa(tarefa, db_, TfrmProgImporta::Espera(this));
+    }
+    if (tarefa.Sucesso) {
+        // The rebuilt tree opens on its first node.
+        tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
+        SelecionaNo(arvore_.NoRaiz());
+        AtualizaTela();
+    }
+}
+
+void TfrmPrincipal::ndicesQUILFGTS1Click() {
+    const QString arquivo = EscolheArquivo(
+        this, QStringLiteral("Importar arquivo de índice..."), QStringLiteral("Arquivos de importação (*.zip)"), {},
+        [](const QString& caminho) {
+            std::error_code ec;
+            return NomeArquivoIndicesAceito(caminho.toStdString()) &&
+                   std::filesystem::is_regular_file(caminho.toStdString(), ec);
+        });
+    if (arquivo.isEmpty()) return;
+    std::string codigo;
+    {
+        TCursorOcupado ocupado(ControlesTela());
+        QDialog aguarde(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        aguarde.setObjectName("frmImportacaoIndice");
+        aguarde.setWindowTitle(QString::fromUtf8(kTituloAplicacao));
+        auto* l = new QVBoxLayout(&aguarde);
+        l->setContentsMargins(30, 24, 30, 24);
+        l->addWidget(new QLabel(QStringLiteral("Aguarde. Importando Índices do FGTS...")));
+        aguarde.show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        TImportaIndices importacao(db_, TAplicacao::Instancia().Pastas().Temp());
+        codigo = importacao.Importa(arquivo.toStdString());
+        TAplicacao::Instancia().DefineDataEditalProRata(TAplicacao::LeDataEdital(db_));
+    }
+    MostraMensagem(CodigoComPrefixo("TI", codigo), codigo == "0074" ? mtInformacao : mtErro, kBotoesOK, mbOK);
+    // An import closes the collection: the payment date and the frames follow.
+    Reconstroi();
+    AtualizaTela();
+}
+
+void TfrmPrincipal::Sobre1Click() {
+    TfrmSobre sobre(textoVersao_, TextoVigencia(true), this);
+    sobre.exec();
+}
+
+void TfrmPrincipal::SitedaKORVA1Click() {
+    // Only a web address is handed to the desktop: the setting may not start anything else.
+    QUrl url(QString::fromStdString(TAmbiente::LeValor("SiteKorva")));
+    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) url = QUrl(QString::fromUtf8(SitePadrao()));
+    QDesktopServices::openUrl(url);
+}
+
+}  // namespace quil::ui

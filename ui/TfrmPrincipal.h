@@ -1,0 +1,168 @@
+#pragma once
+// The main window: the navigation tree under the "&Cadastro" and "&Movimento" tabs on the left,
+// one frame of the selected node on the right, the main menu, the toolbar and the status bar.
+// Every command of the program starts here. Which commands are offered is decided by the plain
+// rules of RegrasMenu; the tree's work (marking, unmarking) by TArvore.
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "registry/TArvore.h"
+#include "ui/RegrasMenu.h"
+
+class QAction;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace quil {
+class TEmpresa;
+class TIbxUtils;
+class TResponsavel;
+class TTabelasReferencia;
+class TTrabalhador;
+}  // namespace quil
+
+namespace quil::ui {
+
+class TFrameConsulta;
+class TModeloArvore;
+
+class TfrmPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai = nullptr);
+    ~TfrmPrincipal() override;
+
+    // Work before the window is shown, under the splash and the hourglass: the given schema
+    // step ("Carregando Dados ..."), then the tree ("Inicializando sistema ...") with its
+    // first node selected. Answers whether the tree could be built.
+    bool Prepara(const std::function<void()>& atualizaEsquema);
+    // The orderly end of the program, run once when the window goes, however it is closed.
+    void DefineEncerramento(std::function<void()> encerramento) { encerramento_ = std::move(encerramento); }
+    // Shows the window and returns when it has been closed.
+    void ExecutaModal();
+    // Reference lists for the business objects of the window (default: the application's).
+    void DefineTabelas(const TTabelasReferencia* tabelas);
+
+    const std::string& TextoVersao() const { return textoVersao_; }
+    // The responsible party, remembered each time the root is shown.
+    int TipoInscricaoResponsavel = 0;
+    std::string InscricaoResponsavel;
+    std::string RazaoSocialResponsavel;
+
+    // --- Selection (also used by the screenshot run and the tests) ---
+    Aba AbaAtual() const;
+    void SelecionaAba(Aba aba);
+    IdNo NoSelecionado() const;
+    bool SelecionaNo(IdNo no);
+    TModeloArvore& Modelo() const { return *modelo_; }
+    SituacaoSelecao Situacao() const;
+
+    // --- Commands ---
+    void ParticiparClick();
+    void ParticiparTodosClick();
+    void DesmarcarClick();
+    void DesmarcarTodosClick();
+    void actRetirarParticipaodeMovimentoExecute();
+    void actLocalizarExecute();
+    void Importar1Click();
+    void ndicesQUILFGTS1Click();
+    void Sair1Click();
+    void Sobre1Click();
+    void SitedaKORVA1Click();
+    void AtualizaMenus();
+    void AtualizaMenuEditar();
+
+    // The text every command of a later version answers with.
+    static const char* TextoVersaoFutura() { return "Funcionalidade disponível em versão futura."; }
+    // The fund operator's public site: setting "SiteKorva" of the installation, else this.
+    static const char* SitePadrao() { return "https://www.korva.com.br/"; }
+
+signals:
+    void fechada();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    void CriaAcoes();
+    void CriaMenus();
+    void CriaBarra();
+    void CriaContextos();
+    void CriaFrames();
+    QAction* Acao(const char* nome, const QString& texto, void (TfrmPrincipal::*handler)() = nullptr);
+    QAction* AcaoFutura(const char* nome, const QString& texto);
+
+    // Runs a command: errors go to the application's error handler.
+    void Comando(const std::function<void()>& trabalho);
+    int Caixa(const std::string& texto, int tipo, unsigned botoes, int padrao);
+    void VersaoFutura();
+    std::vector<QWidget*> ControlesTela() const;
+    void HabilitaTela(bool habilita, bool painel);
+
+    void TabTreeViewChange(int aba);
+    void tvCadastroChange();
+    void tvCadastroContextPopup(const QPoint& ponto);
+    void AtualizaTela();
+    void AplicaBarra();
+    void ExibeCadastro(IdNo no);
+    void ExibeMovimento(IdNo no);
+    void MostraFrame(TFrameConsulta* frame);
+    // The pending name confirmation under a link: asks and records the decision. Answers the
+    // link node, which is shown instead.
+    IdNo ConfirmaNomePendente(IdNo no);
+    bool PerguntaSituacaoConta(IdNo no, int modo);
+    void PerguntaRelatorioRecusas();
+    bool ItemImutavel(IdNo no);
+    // The payroll import of a chosen file (background job with its progress window).
+    void ImportaFolha(const std::string& arquivo);
+    // The tree again from the database, keeping the selection where it still exists.
+    void Reconstroi();
+    void AplicaCaptura();
+
+    TIbxUtils& db_;
+    TArvore& arvore_;
+    const TTabelasReferencia* tabelas_ = nullptr;
+    TModeloArvore* modelo_ = nullptr;
+    QTabBar* tab_ = nullptr;
+    QTreeView* tv_ = nullptr;
+    QWidget* painelEsquerdo_ = nullptr;
+    QStackedWidget* painelDireito_ = nullptr;
+    QToolBar* barra_ = nullptr;
+
+    TFrameConsulta* frmResponsavel1_ = nullptr;
+    TFrameConsulta* frmEmpresas1_ = nullptr;
+    TFrameConsulta* frmFuncionarios1_ = nullptr;
+    TFrameConsulta* frmDadosComplementares1_ = nullptr;
+    TFrameConsulta* frmAbreMovimento1_ = nullptr;
+
+    // The frames' business objects, owned here and released at the exit.
+    std::unique_ptr<TResponsavel> responsavel_;
+    std::unique_ptr<TEmpresa> empresa_;
+    std::unique_ptr<TTrabalhador> trabalhador_;
+    std::unique_ptr<TTrabalhador> trabalhadorComplementar_;
+
+    std::map<std::string, QAction*> acoes_;
+    QMenu* menuEditar_ = nullptr;
+    std::map<MenuContexto, QMenu*> contextos_;
+    std::map<BotaoBarra, QWidget*> botoesBarra_;
+    QAction* mnMarcar_ = nullptr;
+    QAction* mnDesmarcar_ = nullptr;
+    MenuContexto contextoAtual_ = MenuContexto::Nenhum;
+    IdNo ultimoNo_ = kSemNo;
+
+    std::string textoVersao_;
+    std::function<void()> encerramento_;
+    bool encerrado_ = false;
+    bool silencioso_ = false;  // selection changes made by the window itself
+    bool primeiraExibicao_ = true;
+};
+
+}  // namespace quil::ui
