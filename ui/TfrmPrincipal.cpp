@@ -194,7 +194,8 @@ TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     // After a rebuild (also one made by a background job) the selection comes back.
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (encerrado_) return;
+            // During a job the database is the job's: the frames wait for its end.
+            if (encerrado_ || tarefaEmCurso_) return;
             tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
             if (NoSelecionado() == kSemNo && !SelecionaNo(ultimoNo_)) SelecionaNo(arvore_.NoRaiz());
         });
@@ -1196,9 +1197,14 @@ void TfrmPrincipal::ImportaFolha(const std::string& arquivo) {
     tarefa.Ganchos.MostraRelatorio = [this] { VersaoFutura(); };
     {
         TCursorOcupado ocupado(ControlesTela());
+        tarefaEmCurso_ = silencioso_ = true;
+        struct Fim {
+            TfrmPrincipal* j;
+            ~Fim() { j->tarefaEmCurso_ = j->silencioso_ = false; }
+        } fim{this};
         ExecutaTarefa(tarefa, db_, TfrmProgImporta::Espera(this));
     }
-    if (tarefa.Sucesso) {
+    if (tarefa.Sucesso || NoSelecionado() == kSemNo) {
         // The rebuilt tree opens on its first node.
         tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
         SelecionaNo(arvore_.NoRaiz());

@@ -72,6 +72,9 @@ public:
     void actRetirarParticipaodeMovimentoExecute();
     void actLocalizarExecute();
     void Importar1Click();
+    // The payroll import of a chosen file: the background job with its progress window; the
+    // job rebuilds the tree, which then opens on its first node.
+    void ImportaFolha(const std::string& arquivo);
     void ndicesQUILFGTS1Click();
     void Sair1Click();
     void Sobre1Click();
@@ -121,8 +124,6 @@ private:
     bool PerguntaSituacaoConta(IdNo no, int modo);
     void PerguntaRelatorioRecusas();
     bool ItemImutavel(IdNo no);
-    // The payroll import of a chosen file (background job with its progress window).
-    void ImportaFolha(const std::string& arquivo);
     // The tree again from the database, keeping the selection where it still exists.
     void Reconstroi();
     void AplicaCaptura();
@@ -162,6 +163,7 @@ private:
     std::function<void()> encerramento_;
     bool encerrado_ = false;
     bool silencioso_ = false;  // selection changes made by the window itself
+    bool tarefaEmCurso_ = false;  // a background job holds the database
     bool primeiraExibicao_ = true;
 };
 

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "calculation/TImportaIndices.h"
+#include "calculation/TPacoteSintetico.h"
 #include "core/TAplicacao.h"
+#include "files/GeradorFolha.h"
 #include "core/TMensagens.h"
 #include "registry/TArvore.h"
 #include "registry/TTabelasReferencia.h"
@@ -61,6 +64,10 @@ public:
 };
 
 TDateTime D(int dia, int mes, int ano) { return EncodeDate(ano, mes, dia); }
+
+QString FrameAtual(TfrmPrincipal& janela) {
+    return janela.findChild<QStackedWidget*>("pnlFrames")->currentWidget()->objectName();
+}
 const TDateTime kPagamento = D(10, 3, 2025);
 const int64_t kResponsavel = 11111111000191;
 const int64_t kEmpresa = 22222222000191;
@@ -130,9 +137,6 @@ protected:
                           ParametrosChave(c))
             ->FieldByName("E")
             .AsInteger();
-    }
-    static QString FrameAtual(TfrmPrincipal& janela) {
-        return janela.findChild<QStackedWidget*>("pnlFrames")->currentWidget()->objectName();
     }
     static void Dispara(TfrmPrincipal& janela, const char* acao) {
         QAction* a = janela.findChild<QAction*>(acao);
@@ -262,6 +266,54 @@ TEST_F(JanelaPrincipalTest, ConfirmacaoDeNomePendentePerguntaAntesDeDecidir) {
     EXPECT_EQ(janela.NoSelecionado(), antonio);
     EXPECT_EQ(arvore_.Texto(antonio), "ANTONIO SOUZA");
     EXPECT_EQ(pendentes(), 0);
+}
+
+// "Importar Folha": the background job writes the file, rebuilds the tree on its thread, and
+// the window shows the new registry from its root once the job has ended.
+TEST(JanelaPrincipalImportacao, FolhaImportadaPeloTrabalhoReconstroiAArvore) {
+    App();
+    teste::BancoTemporario banco;
+    TIbxUtils& db = banco.db();
+    TOpcoesPacoteSintetico pacote;
+    pacote.edital = D(1, 5, 2024);
+    pacote.anoInicialDiasUteis = 2023;
+    pacote.anoInicialCompetencias = 2010;
+    const std::string zip = banco.Pastas().Quil() + "IndicesZEVO.zip";
+    GravaPacoteSintetico(zip, pacote);
+    ASSERT_EQ(TImportaIndices(db, banco.Pastas().Temp()).Importa(zip), "0074");
+    TOpcoesGeradorFolha folha;
+    folha.empregadores = 2;
+    folha.vinculosPorEmpregador = 3;
+    folha.recolhimento = D(15, 5, 2024);
+    const std::string arquivo = banco.Pastas().Quil() + "ZEVO.RE";
+    ASSERT_TRUE(GravaArquivoFolha(arquivo, folha));
+
+    Roteiro roteiro;
+    roteiro.respostas = {mrOk, mrNao};  // imported; no balance request
+    DefineApresentador(&roteiro);
+    DefineBancoMensagens(&db);
+    DefineArquivoLogErro(banco.Pastas().LogErro());
+    TTabelasReferencia tabelas;
+    tabelas.Carrega(db);
+    TArvore arvore(db);
+    arvore.DefineTabelas(&tabelas);
+    {
+        TfrmPrincipal janela(db, arvore);
+        janela.DefineTabelas(&tabelas);
+        EXPECT_FALSE(janela.Prepara({}));  // nothing registered yet
+        janela.ImportaFolha(arquivo);
+        EXPECT_EQ(roteiro.codigos, (std::vector<std::string>{"990074", "990075"}));
+        const IdNo raiz = arvore.NoRaiz();
+        ASSERT_NE(raiz, kSemNo);
+        EXPECT_EQ(janela.NoSelecionado(), raiz);
+        EXPECT_EQ(janela.Modelo().rowCount(janela.Modelo().IndiceDoNo(raiz)), 2);
+        EXPECT_EQ(FrameAtual(janela), "frmResponsavel1");
+        EXPECT_TRUE(janela.findChild<QTabBar*>("TabTreeView")->isEnabled());
+        EXPECT_FALSE(db.InTransaction());
+    }
+    DefineApresentador(nullptr);
+    DefineBancoMensagens(nullptr);
+    DefineArquivoLogErro({});
 }
 
 TEST(CursorOcupado, DevolveControlesECursorMesmoComErro) {
