@@ -202,6 +202,9 @@ void TfrmLocalizar::ChaveMudou() {
     QStringList rotulos;
     for (const auto& c : cab) rotulos << QString::fromStdString(c);
     grdResultado_->setHorizontalHeaderLabels(rotulos);
+    grdResultado_->horizontalHeader()->setStretchLastSection(false);
+    grdResultado_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdResultado_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     linhas_.clear();
     btnOk_->setEnabled(false);
 }
@@ -223,8 +226,9 @@ void TfrmLocalizar::Pesquisa() {
     for (int i = 0; i < static_cast<int>(linhas_.size()); ++i)
         for (int j = 0; j < static_cast<int>(linhas_[i].colunas.size()); ++j)
             grdResultado_->setItem(i, j, new QTableWidgetItem(QString::fromStdString(linhas_[i].colunas[j])));
+    // The name takes the room left by the other columns.
     grdResultado_->resizeColumnsToContents();
-    grdResultado_->horizontalHeader()->setStretchLastSection(true);
+    grdResultado_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdResultado_->selectRow(0);
     grdResultado_->setFocus();
 }
