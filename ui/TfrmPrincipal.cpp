@@ -226,6 +226,11 @@ QAction* TfrmPrincipal::AcaoFutura(const char* nome, const QString& texto) {
     QAction* a = Acao(nome, texto, &TfrmPrincipal::VersaoFutura);
     a->setToolTip(QString::fromUtf8(kDicaVersaoFutura));
     a->setStatusTip(QString::fromUtf8(kDicaVersaoFutura));
+    // Present but disabled until its screen exists, whatever the menu rules say.
+    a->setEnabled(false);
+    connect(a, &QAction::changed, a, [a] {
+        if (a->isEnabled()) a->setEnabled(false);
+    });
     return a;
 }
 
