@@ -1,5 +1,7 @@
 #include "ui/RegrasMenu.h"
 
+#include "files/TTarefaFolha.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -108,13 +110,6 @@ bool BotaoBarraHabilitado(Aba aba, BotaoBarra botao) {
     }
 }
 
-bool ArquivoFolhaAceito(const std::string& caminho) {
-    namespace fs = std::filesystem;
-    if (caminho.empty()) return false;
-    std::string nome = fs::path(caminho).filename().string();
-    std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return std::toupper(c); });
-    std::error_code ec;
-    return nome == "ZEVO.RE" && fs::is_regular_file(caminho, ec);
-}
+bool ArquivoFolhaAceito(const std::string& caminho) { return NomeArquivoFolhaAceito(caminho); }
 
 }  // namespace quil::ui
