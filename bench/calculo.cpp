@@ -8,30 +8,12 @@
 #include <tuple>
 
 #include "calculation/TCalculo.h"
+#include "calculation/TDiaUtil.h"
+#include "core/DiasUteis.h"
 
 using namespace quil;
 
 namespace {
-
-class Calendario : public ICalendarioCalculo {
-public:
-    TDateTime AjustaDiaUtil(bool proximo, TDateTime d) const override {
-        for (int i = 0; i <= 7; ++i) {
-            const TDateTime x = proximo ? d + i : d - i;
-            if (static_cast<long long>(x) % 7 >= 2) return x;
-        }
-        return d;
-    }
-    TDateTime VencimentoCompetencia(TDateTime d) const override {
-        int a, m, dia;
-        DecodeDate(d, a, m, dia);
-        if (++m > 12) {
-            m = 1;
-            ++a;
-        }
-        return AjustaDiaUtil(false, EncodeDate(a, m, 7));
-    }
-};
 
 // Every lookup answers, with coefficients that grow with the delay.
 class Indices : public IFonteIndices {
@@ -57,7 +39,7 @@ public:
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
-    Calendario cal;
+    const TCalendarioFixo cal(DiasUteisEntre(EncodeDate(2020, 1, 1), EncodeDate(2028, 12, 31)));
     Indices ind;
     TCalculo calc(cal, ind);
     const TDateTime pagamento = EncodeDate(2026, 12, 14);

@@ -28,6 +28,7 @@
 #include <filesystem>
 
 #include "calculation/ManutencaoComplementos.h"
+#include "calculation/RetiraFechamento.h"
 #include "calculation/TImportaIndices.h"
 #include "calculation/TInconsistencia.h"
 #include "calculation/TIndices.h"
@@ -1121,46 +1122,11 @@ void TfrmPrincipal::DesmarcarTodosClick() {
 
 void TfrmPrincipal::actRetirarParticipaodeMovimentoExecute() {
     const IdNo no = NoSelecionado();
-    if (no == kSemNo) return;
-    TRecArvore e;
-    if (!arvore_.EntradaDoNo(no, e)) return;
-    const int nivel = arvore_.Nivel(no);
-    if (nivel > 2) return;
+    if (no == kSemNo || !arvore_.Existe(no) || arvore_.Nivel(no) > 2) return;
     if (Caixa(kConfirmaRetirada, mtConfirmacao, kBotoesSimNao, mbNao) != mrSim) return;
     TCursorOcupado ocupado(ControlesTela());
-    auto falhou = [](const char* passo) { throw EBancoDados(std::string("retirada do fechamento: ") + passo); };
     try {
-        TTransacao transacao(db_);
-        TRescisao rescisao(db_);
-        TAlteracaoCadastral alteracoes(db_);
-        alteracoes.DefineTabelas(tabelas_);
-        if (nivel == 0) {
-            if (!rescisao.LimpaCalculo(-1, -1, NullDate, -1, -1)) falhou("valores calculados");
-            arvore_.DesmarcaTodos({emFechado, emGuiaProcessada});
-            ManutencaoComplementos(db_);
-            if (!alteracoes.Exclui(true)) falhou("alterações cadastrais");
-        } else {
-            const bool soVinculo = nivel == 2;
-            if (!rescisao.LimpaCalculo(e.TipoInscricao, soVinculo ? e.Categoria : -1,
-                                       soVinculo ? e.DataAdmissao : NullDate, soVinculo ? e.Pis : -1, e.Inscricao))
-                falhou("valores calculados");
-            if (soVinculo) {
-                arvore_.DesmarcaVinculo(no);
-            } else {
-                arvore_.DesmarcaEmpresa(no, {emFechado, emGuiaProcessada});
-                arvore_.RecalculaEstadoEmpresa(no);
-            }
-            ManutencaoComplementos(db_);
-            alteracoes.TipoInscricao = std::to_string(e.TipoInscricao);
-            alteracoes.Inscricao = std::to_string(e.Inscricao);
-            if (soVinculo) {
-                alteracoes.Pis = std::to_string(e.Pis);
-                alteracoes.Categoria = std::to_string(e.Categoria);
-                alteracoes.DataAdmissao = e.DataAdmissao;
-            }
-            if (!alteracoes.Exclui(false)) falhou("alterações cadastrais");
-        }
-        transacao.Commit();
+        RetiraFechamento(db_, arvore_, no, tabelas_);
     } catch (const std::exception&) {
         // Nothing of it was kept: the icons changed on the way follow the database again.
         Reconstroi();
