@@ -1,8 +1,59 @@
-// Launcher: hands the command line to the library and calls its single entry.
+// Launcher: reads its own options, then hands over to the library's single entry.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "app/CallMainForm.h"
 #include "core/TAplicacao.h"
+#include "core/TEsquema.h"
+
+namespace {
+
+const char* const kUso =
+    "Uso: quil [--home PASTA] [--versao] [--help]\n"
+    "\n"
+    "Abre o programa de depósitos rescisórios do FGTS.\n"
+    "  --home PASTA  pasta do programa (padrão: a pasta do executável, ou QUIL_HOME);\n"
+    "                crie-a com: quilctl --home PASTA iniciar\n"
+    "  --versao      mostra a versão e sai\n"
+    "  --help, -h    mostra esta ajuda e sai\n"
+    "\n"
+    "As tarefas sem janelas estão no quilctl (quilctl --help).\n";
+
+bool TemTela() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* s = std::getenv(v); s && *s) return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    // Options are answered before any window exists, so they work without a display.
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+            std::fputs(kUso, stdout);
+            return 0;
+        }
+        if (std::strcmp(a, "--versao") == 0) {
+            std::printf("quil %s\n", quil::kVersaoEsquemaAtual);
+            return 0;
+        }
+        if (std::strcmp(a, "--home") == 0 && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        if (std::strncmp(a, "--home=", 7) == 0) continue;
+        std::fprintf(stderr, "Opção desconhecida: %s\n\n%s", a, kUso);
+        return 2;
+    }
+    if (!TemTela()) {
+        std::fprintf(stderr,
+                     "Nenhuma tela disponível (DISPLAY não definido). Rode o programa numa sessão gráfica, "
+                     "ou use o quilctl para as tarefas sem janelas.\n");
+        return 1;
+    }
     quil::TAplicacao::DefineArgumentos(argc, argv);
     return CallMainForm();
 }

@@ -57,7 +57,8 @@ std::optional<TDateTime> TCalculoVinculos::CreditoJuros(const ChaveVinculo& chav
     auto r = db_.Query("SELECT FIRST 1 DT_CREDITO_JUROS FROM QMDTBG10_CONTA_EMPREGADO_FGTS WHERE " +
                            FiltroChaveVinculo("") + " AND NU_SITUACAO_CONTA_EMPREGADO <> 3 ORDER BY NU_EMPREGADO_KORVA",
                        ParametrosChave(chave));
-    if (r->IsEmpty()) return std::nullopt;
+    // An account row without a credit date earns no balance JAM, like no account at all.
+    if (r->IsEmpty() || r->FieldByName("DT_CREDITO_JUROS").IsNull()) return std::nullopt;
     return r->FieldByName("DT_CREDITO_JUROS").AsDateTime();
 }
 
@@ -126,7 +127,8 @@ std::vector<TVinculoCalculo> TCalculoVinculos::Entradas(const std::optional<Chav
         e.saldoRescisorio = r->FieldByName("VR_SALDO_RESCISORIO").AsFloat();
         e.origemSaldo = PrimeiraLetra(r->FieldByName("IC_ORIGEM_SALDO_RESCISORIO").AsString(), 'N');
         e.complementoSaldo = r->FieldByName("VR_DEPOSITO_CMPLO_SALDO").AsFloat();
-        if (r->FieldByName("QT_CONTAS").AsInteger() > 0) e.creditoJuros = r->FieldByName("DT_CREDITO_JUROS").AsDateTime();
+        if (r->FieldByName("QT_CONTAS").AsInteger() > 0 && !r->FieldByName("DT_CREDITO_JUROS").IsNull())
+            e.creditoJuros = r->FieldByName("DT_CREDITO_JUROS").AsDateTime();
         lista.push_back(std::move(v));
     }
     return lista;

@@ -77,14 +77,6 @@ std::string TextoChave(const ChaveVinculo& c) {
            std::to_string(c.Categoria) + " " + Data(c.Admissao);
 }
 
-std::string TextoMensagem(const std::string& codigo) {
-    try {
-        return ComporMensagem(codigo, mtErro, {}).texto;
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 std::string NomeVinculo(TArvore& arvore, const ChaveVinculo& chave) {
     return arvore.Texto(arvore.NoVinculo(chave));
 }
@@ -100,7 +92,7 @@ int Prepara(TArvore& arvore, const Selecao& s, IdNo& no) {
         std::fprintf(stderr, "Não foi possível montar a árvore: %s\n",
                      arvore.CodigoMensagem().empty() ? "não existe responsável cadastrado."
                                                      : TextoMensagem(arvore.CodigoMensagem()).c_str());
-        return 2;
+        return 1;
     }
     switch (s.tipo) {
     case Selecao::Tipo::Todos: no = arvore.NoRaiz(); break;
@@ -110,7 +102,7 @@ int Prepara(TArvore& arvore, const Selecao& s, IdNo& no) {
     if (no == kSemNo) {
         std::fprintf(stderr, "%s não encontrado.\n",
                      s.tipo == Selecao::Tipo::Vinculo ? "Vínculo" : "Empregador");
-        return 2;
+        return 1;
     }
     return 0;
 }
@@ -120,7 +112,7 @@ int Arvore(const std::vector<std::string>& args) {
         std::fprintf(stderr, "Uso: quilctl arvore\n");
         return 2;
     }
-    if (!AbrePrograma()) return 2;
+    if (!AbrePrograma()) return 1;
     int saida = 0;
     {
         TArvore& arvore = TArvore::Instancia();
@@ -149,7 +141,6 @@ int Arvore(const std::vector<std::string>& args) {
             }
         }
     }
-    TAplicacao::Instancia().Encerra();
     return saida;
 }
 
@@ -247,19 +238,18 @@ int Participacao(const std::vector<std::string>& args, bool marcar) {
                      marcar ? "marcar" : "desmarcar", kUsoSelecao);
         return 2;
     }
-    if (!AbrePrograma()) return 2;
+    if (!AbrePrograma()) return 1;
     int saida;
     try {
         TArvore& arvore = TArvore::Instancia();
         IdNo no = kSemNo;
         saida = Prepara(arvore, s, no);
         if (saida == 0) saida = marcar ? Marca(arvore, s, no) : Desmarca(arvore, s, no);
-    } catch (const std::exception& e) {
+    } catch (const EBancoDados& e) {
         // Nothing was kept: the operation rolled back as a whole.
         std::fprintf(stderr, "%s (%s)\n", TextoMensagem("0144").c_str(), e.what());
-        saida = 2;
+        saida = 1;
     }
-    TAplicacao::Instancia().Encerra();
     return saida;
 }
 

@@ -46,13 +46,7 @@ std::string Digitos(int64_t v, int largura) {
     return s;
 }
 
-std::string TextoMensagem(int codigo) {
-    try {
-        return ComporMensagem(CodigoComPrefixo("", std::to_string(codigo)), mtErro, {}).texto;
-    } catch (...) {
-        return {};
-    }
-}
+std::string TextoMensagem(int codigo) { return cli::TextoMensagem(CodigoComPrefixo("", std::to_string(codigo))); }
 
 // The closing refuses a link whose fine base is below the minimum balance of its category.
 int MinimoSaldo(const TVinculoCalculo& v, const TCalculo& c) {
@@ -98,12 +92,13 @@ void ImprimeTexto(const TVinculoCalculo& v, const TCalculo& c, bool ok, int erro
     else std::printf("  não calculado: índice ou fator de JAM não encontrado (veja --detalhe)\n\n");
 }
 
-std::string Json(const TVinculoCalculo& v, const TCalculo& c, bool ok, int erro) {
+std::string Json(const TVinculoCalculo& v, const TCalculo& c, bool ok, int erro, const std::string& falha) {
     std::string s = "{\"chave\": {\"tipo\": " + std::to_string(v.chave.TipoInscricao) + ", \"inscricao\": \"" +
                     Digitos(v.chave.Inscricao, 14) + "\", \"pis\": \"" + Digitos(v.chave.Pis, 11) +
                     "\", \"categoria\": " + std::to_string(v.chave.Categoria) + ", \"admissao\": \"" +
                     Iso(v.chave.Admissao) + "\"}, \"nome\": " + JsonTexto(v.nome) +
                     ", \"sucesso\": " + ((ok && erro == 0) ? "true" : "false") + ", \"erro\": " + std::to_string(erro) +
+                    (falha.empty() ? std::string() : ", \"detalhe\": " + JsonTexto(falha)) +
                     ", \"total\": " + Valor(c.Total()) + ", \"jam_saldo\": " + Valor(c.JamSaldo()) +
                     ", \"componentes\": [";
     bool primeiro = true;
@@ -160,7 +155,6 @@ int Calcular(const std::vector<std::string>& args) {
         TCalculoVinculos calc(db);
         if (calc.DataPagamento() == NullDate) {
             std::fprintf(stderr, "%s\n", ComporMensagem("FE0062", mtErro, {}).texto.c_str());
-            TAplicacao::Instancia().Encerra();
             return 1;
         }
         const auto vinculos = calc.Entradas(um);
@@ -175,19 +169,32 @@ int Calcular(const std::vector<std::string>& args) {
         if (json) std::printf("[");
         bool primeiro = true;
         for (const auto& v : vinculos) {
-            const bool ok = calc.CalculaVinculo(v.entrada);
-            int erro = calc.Calculo().Erro();
-            if (ok && erro == 0) erro = MinimoSaldo(v, calc.Calculo());
+            bool ok = false;
+            int erro = 0;
+            std::string falha;
+            try {
+                ok = calc.CalculaVinculo(v.entrada);
+                erro = calc.Calculo().Erro();
+                if (ok && erro == 0) erro = MinimoSaldo(v, calc.Calculo());
+            } catch (const std::exception& e) {
+                // Stored data this link cannot be computed with: said on the link, kept in the
+                // error log, and the other links go on.
+                RegistraErroLog(e.what(), NomeTipoErro(e));
+                ok = false;
+                erro = 422;
+                falha = e.what();
+                codigo = 1;
+            }
             if (json) {
-                std::printf("%s\n%s", primeiro ? "" : ",", Json(v, calc.Calculo(), ok, erro).c_str());
+                std::printf("%s\n%s", primeiro ? "" : ",", Json(v, calc.Calculo(), ok, erro, falha).c_str());
                 primeiro = false;
             } else {
                 ImprimeTexto(v, calc.Calculo(), ok, erro, detalhe);
+                if (!falha.empty()) std::printf("  detalhe: %s\n\n", falha.c_str());
             }
         }
         if (json) std::printf("\n]\n");
     }
-    TAplicacao::Instancia().Encerra();
     return codigo;
 }
 

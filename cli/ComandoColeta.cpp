@@ -44,7 +44,6 @@ int Abrir(const std::vector<std::string>& args) {
             resultado = 1;
         }
     }
-    app.Encerra();
     return resultado;
 }
 
@@ -78,7 +77,6 @@ int Coleta(const std::vector<std::string>& args) {
         }
         if (resultado == 0) std::printf("Edital em vigor: %s.\n", TextoEdital(abertura).c_str());
     }
-    app.Encerra();
     return resultado;
 }
 

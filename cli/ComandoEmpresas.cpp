@@ -57,7 +57,6 @@ int Empresas(const std::vector<std::string>& args) {
     TEmpresa empresas(db);
     if (!responsavel.CarregaResponsavel() || !empresas.ListaEmpresas()) {
         std::fprintf(stderr, "Erro ao ler os empregadores no banco de dados.\n");
-        TAplicacao::Instancia().Encerra();
         return 1;
     }
 
@@ -79,7 +78,6 @@ int Empresas(const std::vector<std::string>& args) {
                         Coluna(empresas.RazaoSocial, 42).c_str(), CidadeUf(empresas).c_str());
         std::printf("\n%d empregador(es).\n", empresas.QuantidadeRegistros());
     }
-    TAplicacao::Instancia().Encerra();
     return 0;
 }
 

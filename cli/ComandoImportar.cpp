@@ -62,7 +62,6 @@ int Importar(const std::vector<std::string>& args) {
             std::fprintf(stderr, "Arquivo recusado: %d inconsistência(s); nada foi gravado.\n", n);
         }
     }
-    app.Encerra();
     return resultado;
 }
 

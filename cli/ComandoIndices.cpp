@@ -23,7 +23,7 @@ int Indices(const std::vector<std::string>& args) {
     if (!std::filesystem::is_regular_file(caminho, ec) || !NomeArquivoIndicesAceito(caminho)) {
         std::fprintf(stderr, "Informe um arquivo existente chamado IndicesZEVO.zip ou IND_ZEVO.ZIP: %s\n",
                      caminho.c_str());
-        return 2;
+        return 1;
     }
     if (!AbrePrograma()) return 1;
     TAplicacao& app = TAplicacao::Instancia();
@@ -38,7 +38,6 @@ int Indices(const std::vector<std::string>& args) {
         if (!importacao.Detalhe().empty()) std::fprintf(stderr, "Detalhe: %s\n", importacao.Detalhe().c_str());
         resultado = 1;
     }
-    app.Encerra();
     return resultado;
 }
 

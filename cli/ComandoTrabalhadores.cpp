@@ -36,14 +36,6 @@ std::string Pis11(int64_t pis) {
     return b;
 }
 
-std::string TextoMensagem(const std::string& codigo) {
-    try {
-        return ComporMensagem(codigo, mtErro, {}).texto;
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 int Trabalhadores(const std::vector<std::string>& args) {
     bool porEmpresa = false;
     int tipo = 0;
@@ -57,7 +49,7 @@ int Trabalhadores(const std::vector<std::string>& args) {
         porEmpresa = true;
         tipo = args[1] == "1" ? kTipoInscricaoCNPJ : kTipoInscricaoCEI;
     }
-    if (!AbrePrograma()) return 2;
+    if (!AbrePrograma()) return 1;
     int saida = 0;
     {
         TTrabalhador t;
@@ -65,7 +57,7 @@ int Trabalhadores(const std::vector<std::string>& args) {
         else t.CarregaTodos();
         if (!t.CodigoMensagem().empty()) {
             std::fprintf(stderr, "%s\n", TextoMensagem(t.CodigoMensagem()).c_str());
-            saida = 2;
+            saida = 1;
         } else {
             std::printf("PIS\tNome\tEmpregador\tCategoria\tAdmissão\tEstado\tMovimentação\tData movimentação\n");
             for (t.PrimeiroRegistro(); !t.Fim(); t.ProximoRegistro()) {
@@ -77,7 +69,6 @@ int Trabalhadores(const std::vector<std::string>& args) {
             }
         }
     }
-    TAplicacao::Instancia().Encerra();
     return saida;
 }
 
@@ -85,7 +76,7 @@ const char* kAjudaValidar =
     "Uso: quilctl validar\n"
     "Confere todos os vínculos (marca cada um como consistente ou inconsistente; um vínculo\n"
     "inconsistente que participava do movimento sai dele) e lista os inconsistentes com a mensagem.\n"
-    "Saída: 0 todos consistentes; 1 há vínculos inconsistentes; 2 erro.\n";
+    "Saída: 0 todos consistentes; 1 há vínculos inconsistentes ou a conferência falhou (com a mensagem).\n";
 
 int Validar(const std::vector<std::string>& args) {
     if (!args.empty()) {
@@ -93,7 +84,7 @@ int Validar(const std::vector<std::string>& args) {
         std::fputs(kAjudaValidar, ajuda ? stdout : stderr);
         return ajuda ? 0 : 2;
     }
-    if (!AbrePrograma()) return 2;
+    if (!AbrePrograma()) return 1;
     int saida = 0;
     {
         TVinculo v;
@@ -113,13 +104,12 @@ int Validar(const std::vector<std::string>& args) {
                         });
         if (!ok) {
             std::fprintf(stderr, "%s\n", TextoMensagem(v.CodigoMensagem()).c_str());
-            saida = 2;
+            saida = 1;
         } else {
             std::fprintf(stderr, "%d vínculo(s) conferido(s), %d inconsistente(s).\n", examinados, inconsistentes);
             saida = inconsistentes ? 1 : 0;
         }
     }
-    TAplicacao::Instancia().Encerra();
     return saida;
 }
 
@@ -127,7 +117,7 @@ RegistroComando r1("trabalhadores", "trabalhadores [--empresa TIPO NUMERO]",
                    "lista os vínculos com trabalhador, categoria, admissão, estado e movimentação", Trabalhadores);
 RegistroComando r2("validar", "validar",
                    "confere todos os vínculos e lista os inconsistentes (saída 0: todos consistentes; "
-                   "1: há inconsistentes; 2: erro)",
+                   "1: há inconsistentes ou erro)",
                    Validar);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "cli/Contexto.h"
+#include "core/TAplicacao.h"
 
 namespace quil::cli {
 
@@ -45,6 +46,11 @@ int Executa(const std::vector<std::string>& args) {
         std::fprintf(stderr, "Comando desconhecido: %s (veja quilctl --help)\n", args[0].c_str());
         return 2;
     }
+    // The program is closed here, once every object of the command (jobs, statements,
+    // transactions) has gone: they all hold the database.
+    struct Encerramento {
+        ~Encerramento() { TAplicacao::Instancia().Encerra(); }
+    } encerramento;
     return it->second.executa(std::vector<std::string>(args.begin() + 1, args.end()));
 }
 

@@ -8,6 +8,12 @@
 
 namespace quil::cli {
 
+namespace {
+const char* const kTextoSubstituicao =
+    "O banco de dados atual será substituído por um banco novo, sem empregadores nem trabalhadores. "
+    "Uma cópia do atual ficará em &. Confirma a substituição?";
+}  // namespace
+
 void TFrenteTexto::AvisoSistema(const std::string& texto, const std::string& titulo) {
     std::fprintf(stderr, "%s: %s\n", titulo.c_str(), texto.c_str());
 }
@@ -23,6 +29,8 @@ bool AbrePrograma() {
     return TAplicacao::Instancia().Abre(frente, motivo);
 }
 
+std::string TextoMensagem(const std::string& codigo) { return ComporMensagem(codigo, mtErro, {}).texto; }
+
 int ComandoIniciar(const std::vector<std::string>& args) {
     TOpcoesConstrucao op;
     for (const auto& a : args) {
@@ -34,20 +42,39 @@ int ComandoIniciar(const std::vector<std::string>& args) {
     }
     op.pastaDados = PastaDadosPadrao();
     op.progresso = [](const std::string& etapa) { std::fprintf(stderr, "%s\n", etapa.c_str()); };
+    op.confirmaSubstituicao = [](const std::string& copia) {
+        // The database in use may be the one being replaced, so the text does not come from it.
+        return MostraMensagemLista("0490", mtConfirmacao, kBotoesSimNao, {copia}, mbNao, kTextoSubstituicao) == mrSim;
+    };
     const TPastas& pastas = TAplicacao::Instancia().Pastas();
-    const bool criado = CriaPastaPrograma(pastas, op);
-    if (criado)
+    TCriacaoPasta r;
+    try {
+        r = CriaPastaPrograma(pastas, op);
+    } catch (const EBancoDados& e) {
+        std::fprintf(stderr, "Erro: %s\nNada foi alterado.\n", e.what());
+        return 1;
+    }
+    switch (r) {
+    case TCriacaoPasta::Criada:
         std::printf("Pasta do programa preparada em %s\n", pastas.programa.c_str());
-    else
+        return 0;
+    case TCriacaoPasta::Substituida:
+        std::printf("Banco de dados substituído em %s; o anterior foi mantido em %s\n", pastas.Banco().c_str(),
+                    CaminhoBancoAnterior(pastas).c_str());
+        return 0;
+    case TCriacaoPasta::Mantida:
         std::printf("O banco de dados já existe em %s e foi mantido (use --substituir para criar outro).\n",
                     pastas.Banco().c_str());
-    return 0;
+        return 0;
+    case TCriacaoPasta::Recusada: break;
+    }
+    std::fprintf(stderr, "Substituição não confirmada: nada foi alterado.\n");
+    return 1;
 }
 
 int ComandoVersao(const std::vector<std::string>&) {
     if (!AbrePrograma()) return 1;
     std::printf("%s\n", VersaoSistema(TAplicacao::Instancia().BD()).c_str());
-    TAplicacao::Instancia().Encerra();
     return 0;
 }
 

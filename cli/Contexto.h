@@ -19,6 +19,9 @@ public:
 // Opens the program folder (QUIL.ini, database, dates). False after printing the reason.
 bool AbrePrograma();
 
+// The text of a message code, for listings (no dialog).
+std::string TextoMensagem(const std::string& codigo);
+
 int ComandoIniciar(const std::vector<std::string>& args);
 int ComandoVersao(const std::vector<std::string>& args);
 

@@ -120,6 +120,13 @@ bool TAplicacao::Abre(TFrenteAplicacao& frente, Resultado& motivo) {
             return false;
         }
         const std::vector<std::string> linhas = LeLinhas(pastas_.Ini());
+        // Folders made by earlier versions may still be open to others; a folder or file of
+        // another owner keeps its mode (the change is refused and the run goes on).
+        std::error_code ec;
+        fs::permissions(pastas_.Quil(), fs::perms::owner_all, fs::perm_options::replace, ec);
+        if (fs::exists(pastas_.Banco(), ec))
+            fs::permissions(pastas_.Banco(), fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::replace, ec);
         PreparaTravasBanco(pastas_);
         bd_->DefineBanco(pastas_.Banco(), TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
         bd_->DefineArquivoLog(pastas_.LogSQL());

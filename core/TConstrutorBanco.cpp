@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/DiasUteis.h"
+#include "core/Permissoes.h"
 #include "core/TAmbiente.h"
 #include "core/TConfiguracao.h"
 #include "core/TEsquema.h"
@@ -262,9 +263,13 @@ void CriaBancoEntregue(TIbxUtils& db, const TOpcoesConstrucao& op) {
     db.Connect();
 }
 
-bool CriaPastaPrograma(const TPastas& pastas, const TOpcoesConstrucao& op) {
+std::string CaminhoBancoAnterior(const TPastas& pastas) { return pastas.Banco() + ".anterior"; }
+
+TCriacaoPasta CriaPastaPrograma(const TPastas& pastas, const TOpcoesConstrucao& op) {
     const fs::path banco(pastas.Banco());
-    for (const std::string& p : {pastas.Quil(), banco.parent_path().string(), pastas.Temp(), pastas.Backup()})
+    if (!fs::exists(pastas.programa)) CriaPastaPrivada(pastas.programa);
+    CriaPastaPrivada(pastas.Quil());
+    for (const std::string& p : {banco.parent_path().string(), pastas.Temp(), pastas.Backup()})
         fs::create_directories(p);
     if (!fs::exists(pastas.Ini())) {
         std::ofstream ini(pastas.Ini(), std::ios::binary);
@@ -272,9 +277,19 @@ bool CriaPastaPrograma(const TPastas& pastas, const TOpcoesConstrucao& op) {
         if (!ini.flush()) throw std::runtime_error("Não foi possível gravar " + pastas.Ini());
         Informa(op, "Criado " + pastas.Ini());
     }
-    if (fs::exists(banco) && !op.substituir) return false;
+    const bool existe = fs::exists(banco);
+    if (existe && !op.substituir) return TCriacaoPasta::Mantida;
 
     PreparaTravasBanco(pastas);
+    // Attached to the database being replaced for the whole replacement: the engine refuses
+    // the attachment while another process uses it, and refuses others while we hold it.
+    TIbxUtils atual;
+    if (existe) {
+        atual.DefineBanco(banco.string(), TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        atual.Connect();
+        if (op.confirmaSubstituicao && !op.confirmaSubstituicao(CaminhoBancoAnterior(pastas)))
+            return TCriacaoPasta::Recusada;
+    }
     const std::string prefixo = banco.filename().string() + ".";
     RemoveTemporariosAbandonados(banco.parent_path(), prefixo);
     const fs::path temporario = banco.parent_path() / (prefixo + std::to_string(getpid()) + ".tmp");
@@ -283,14 +298,20 @@ bool CriaPastaPrograma(const TPastas& pastas, const TOpcoesConstrucao& op) {
         db.DefineBanco(temporario.string(), TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
         CriaBancoEntregue(db, op);
         db.Disconnect();
+        ArquivoPrivado(temporario.string());
+        if (existe) fs::rename(banco, CaminhoBancoAnterior(pastas));
         fs::rename(temporario, banco);
     } catch (...) {
         std::error_code ec;
         fs::remove(temporario, ec);
         throw;
     }
+    if (existe) {
+        atual.Disconnect();
+        Informa(op, "Banco anterior mantido em " + CaminhoBancoAnterior(pastas));
+    }
     Informa(op, "Banco de dados pronto em " + banco.string());
-    return true;
+    return existe ? TCriacaoPasta::Substituida : TCriacaoPasta::Criada;
 }
 
 }  // namespace quil

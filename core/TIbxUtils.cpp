@@ -11,6 +11,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <system_error>
+
+#include "core/Permissoes.h"
 
 using namespace Firebird;
 
@@ -156,6 +159,15 @@ void TDBUtils::Connect() {
 
 void TDBUtils::WriteLog(const std::string& texto, const std::string* erro) {
     if (arquivoLog_.empty()) return;
+    if (!logPrivado_) {
+        // The log carries the bound values: names, PIS, CPF.
+        try {
+            ArquivoPrivado(arquivoLog_);
+            logPrivado_ = true;
+        } catch (const std::system_error&) {
+            return;  // a log that cannot be made private is not written at all
+        }
+    }
     std::ofstream f(arquivoLog_, std::ios::app | std::ios::binary);
     if (!f) return;
     std::string titulo = tituloJanela_ ? tituloJanela_() : std::string();

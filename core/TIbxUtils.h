@@ -131,7 +131,10 @@ public:
     }
     const std::string& CaminhoBanco() const { return caminho_; }
     // QUILBD.log lives in the program folder.
-    void DefineArquivoLog(const std::string& caminho) { arquivoLog_ = caminho; }
+    void DefineArquivoLog(const std::string& caminho) {
+        arquivoLog_ = caminho;
+        logPrivado_ = false;
+    }
     const std::string& ArquivoLog() const { return arquivoLog_; }
     // Caption of the active window for the log record; empty when there is none.
     void DefineTituloJanelaAtiva(std::function<std::string()> f) { tituloJanela_ = std::move(f); }
@@ -143,6 +146,7 @@ protected:
     bool transacao_ = false;
     bool conectado_ = false;
     std::string arquivoLog_;
+    bool logPrivado_ = false;  // the log file was made owner-only
     std::function<std::string()> tituloJanela_;
 };
 

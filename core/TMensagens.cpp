@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "core/Datas.h"
+#include "core/Permissoes.h"
 #include "core/TAplicacao.h"
 #include "core/TIbxUtils.h"
 #include "core/TNegocio.h"
@@ -165,7 +166,7 @@ std::string NomeTipoErro(const std::exception& erro) {
     return st == 0 && nome ? std::string(nome.get()) : std::string(bruto);
 }
 
-void TrataErroAplicacao(const std::string& mensagem, const std::string& tipo) {
+void RegistraErroLog(const std::string& mensagem, const std::string& tipo) {
     try {
         std::lock_guard lock(g_mutexLog);
         std::string caminho = g_logErro.empty() ? TAplicacao::Instancia().Pastas().LogErro() : g_logErro;
@@ -175,7 +176,9 @@ void TrataErroAplicacao(const std::string& mensagem, const std::string& tipo) {
             janela = Apresentador().NomeJanelaAtiva();
             controle = Apresentador().NomeControleComFoco();
         } catch (...) {
+            // The names only enrich the record; the record is written without them.
         }
+        ArquivoPrivado(caminho);
         std::ofstream f(caminho, std::ios::app | std::ios::binary);
         if (f) {
             f << "\n" << tracos << "\n"
@@ -188,10 +191,16 @@ void TrataErroAplicacao(const std::string& mensagem, const std::string& tipo) {
             f << tracos << "\n\n";
         }
     } catch (...) {
+        // Logging must never be the reason an error handler fails.
     }
+}
+
+void TrataErroAplicacao(const std::string& mensagem, const std::string& tipo) {
+    RegistraErroLog(mensagem, tipo);
     try {
         Apresentador().AvisoSistema(kMensagemErroGenerica, kTituloAplicacao);
     } catch (...) {
+        // Nothing left to tell the user with; the record above keeps the error.
     }
 }
 

@@ -95,6 +95,8 @@ std::string CodigoComPrefixo(const std::string& prefixo, const std::string& codi
 // message. Never throws.
 void TrataErroAplicacao(const std::exception& erro);
 void TrataErroAplicacao(const std::string& mensagem, const std::string& tipo);
+// Only the LogErro.log record (for failures whose message the caller shows itself).
+void RegistraErroLog(const std::string& mensagem, const std::string& tipo);
 inline constexpr const char* kMensagemErroGenerica = "Ocorreu um erro ao tentar acessar o banco de dados.";
 // Where LogErro.log is written (default: the application's program folder).
 void DefineArquivoLogErro(const std::string& caminho);

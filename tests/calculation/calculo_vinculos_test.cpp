@@ -104,6 +104,23 @@ TEST_F(CalculoVinculosTest, LeEntradasCalculaEGravaOsValoresDoVinculo) {
     EXPECT_GT(calc.Calculo().JamSaldo(), 0);  // BRUNO: interest credited up to 01/2024, edital 05/2024
 }
 
+TEST_F(CalculoVinculosTest, ContaSemDataDeCreditoDeJurosCalculaSemJamDoSaldo) {
+    // A valid account row may carry no credit date: the balance then earns no JAM, as when
+    // there is no account at all, and the link is still computed.
+    TTransacao t(db());
+    db().ExecSQL("UPDATE QMDTBG10_CONTA_EMPREGADO_FGTS SET DT_CREDITO_JUROS = NULL WHERE NU_PIS = 10987654321");
+    TCalculoVinculos calc(db());
+    auto lista = calc.Entradas();
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_FALSE(lista[1].entrada.creditoJuros);
+    TVinculo v(db());
+    ASSERT_TRUE(v.Localiza(1, 1, D(1, 3, 2015), 10987654321LL, 11222333000181LL));
+    EXPECT_FALSE(calc.EntradaDe(v).creditoJuros);
+    ASSERT_TRUE(calc.CalculaVinculo(lista[1].entrada)) << calc.Calculo().Erro();
+    EXPECT_EQ(calc.Calculo().JamSaldo(), 0);
+    EXPECT_GT(calc.Calculo().Total(), 0);
+}
+
 TEST_F(CalculoVinculosTest, VinculoQueFalhaNaoGravaNada) {
     TCalculoVinculos calc(db());
     auto lista = calc.Entradas();

@@ -1,5 +1,6 @@
 // The delivered database and the program folder made by the builder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -436,9 +437,13 @@ protected:
                        "VALUES (1, 11222333000181, 'MARCA')");
         });
     }
-    int64_t Empresas() {
+    int64_t Empresas(const std::string& caminho = {}) {
         int64_t n = -1;
-        NoBanco([&](TIbxUtils& db) { n = ContaLinhas(db, "QMDTBG02_EMPRESA"); });
+        TIbxUtils db;
+        db.DefineBanco(caminho.empty() ? pastas_.Banco() : caminho, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        db.Connect();
+        n = ContaLinhas(db, "QMDTBG02_EMPRESA");
+        db.Disconnect();
         return n;
     }
     // A copy of the data folder whose FPAS file ends with a value the engine refuses: the
@@ -456,7 +461,7 @@ protected:
 };
 
 TEST_F(ConstrutorPastaPrograma, CriaPastasIniEBancoNaVersaoAtual) {
-    EXPECT_TRUE(CriaPastaPrograma(pastas_, Opcoes()));
+    EXPECT_EQ(CriaPastaPrograma(pastas_, Opcoes()), TCriacaoPasta::Criada);
     for (const auto& pasta : {pastas_.Quil(), pastas_.Temp(), pastas_.Backup()}) EXPECT_TRUE(fs::is_directory(pasta)) << pasta;
     EXPECT_EQ(Le(pastas_.Ini()), "[QUIL]\nSELECIONA_ARQUIVO_VELUNDA=S\nLOGSQL=N\nGRAVA_ARQUIVO=N\n");
     EXPECT_EQ(ArquivosEmBD(), std::vector<std::string>{"ZEVO.FDB"});
@@ -466,19 +471,51 @@ TEST_F(ConstrutorPastaPrograma, CriaPastasIniEBancoNaVersaoAtual) {
 }
 
 TEST_F(ConstrutorPastaPrograma, BancoExistenteEMantidoSalvoComSubstituir) {
-    ASSERT_TRUE(CriaPastaPrograma(pastas_, Opcoes()));
+    ASSERT_EQ(CriaPastaPrograma(pastas_, Opcoes()), TCriacaoPasta::Criada);
     InsereEmpresa();
     std::ofstream(pastas_.Ini(), std::ios::trunc) << "[QUIL]\nLOGSQL=S\n";
 
-    EXPECT_FALSE(CriaPastaPrograma(pastas_, Opcoes()));
+    EXPECT_EQ(CriaPastaPrograma(pastas_, Opcoes()), TCriacaoPasta::Mantida);
     EXPECT_EQ(Empresas(), 1);
     EXPECT_EQ(Le(pastas_.Ini()), "[QUIL]\nLOGSQL=S\n");  // an existing configuration is the user's
 
     // What a build killed half-way left behind goes with the next build.
     std::ofstream(fs::path(pastas_.Banco()).parent_path() / "ZEVO.FDB.999999999.tmp") << "resto";
-    EXPECT_TRUE(CriaPastaPrograma(pastas_, Opcoes(true)));
+    EXPECT_EQ(CriaPastaPrograma(pastas_, Opcoes(true)), TCriacaoPasta::Substituida);
     EXPECT_EQ(Empresas(), 0);
+    EXPECT_EQ(ArquivosEmBD(), (std::vector<std::string>{"ZEVO.FDB", "ZEVO.FDB.anterior"}));
+}
+
+TEST_F(ConstrutorPastaPrograma, SubstituicaoPerguntaEGuardaOBancoAnterior) {
+    ASSERT_EQ(CriaPastaPrograma(pastas_, Opcoes()), TCriacaoPasta::Criada);
+    InsereEmpresa();
+
+    std::string perguntado;
+    TOpcoesConstrucao op = Opcoes(true);
+    op.confirmaSubstituicao = [&](const std::string& copia) {
+        perguntado = copia;
+        return false;
+    };
+    EXPECT_EQ(CriaPastaPrograma(pastas_, op), TCriacaoPasta::Recusada);
+    EXPECT_EQ(perguntado, pastas_.Banco() + ".anterior");
     EXPECT_EQ(ArquivosEmBD(), std::vector<std::string>{"ZEVO.FDB"});
+    EXPECT_EQ(Empresas(), 1);
+
+    op.confirmaSubstituicao = [](const std::string&) { return true; };
+    EXPECT_EQ(CriaPastaPrograma(pastas_, op), TCriacaoPasta::Substituida);
+    EXPECT_EQ(Empresas(), 0);
+    EXPECT_EQ(Empresas(CaminhoBancoAnterior(pastas_)), 1);  // the replaced data is still there
+}
+
+TEST_F(ConstrutorPastaPrograma, PastaEBancoSoDoDonoQualquerQueSejaAUmask) {
+    const mode_t antes = umask(0);
+    const TCriacaoPasta r = CriaPastaPrograma(pastas_, Opcoes());
+    umask(antes);
+    ASSERT_EQ(r, TCriacaoPasta::Criada);
+    auto modo = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(modo(pastas_.programa), fs::perms::owner_all);
+    EXPECT_EQ(modo(pastas_.Quil()), fs::perms::owner_all);
+    EXPECT_EQ(modo(pastas_.Banco()), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ConstrutorPastaPrograma, ConstrucaoQueFalhaNaoDeixaBancoPelaMetade) {
@@ -489,7 +526,7 @@ TEST_F(ConstrutorPastaPrograma, ConstrucaoQueFalhaNaoDeixaBancoPelaMetade) {
     EXPECT_TRUE(ArquivosEmBD().empty());
 
     // Replacing a good database with a failing build keeps the good one.
-    ASSERT_TRUE(CriaPastaPrograma(pastas_, Opcoes()));
+    ASSERT_EQ(CriaPastaPrograma(pastas_, Opcoes()), TCriacaoPasta::Criada);
     InsereEmpresa();
     op.substituir = true;
     EXPECT_THROW(CriaPastaPrograma(pastas_, op), std::exception);

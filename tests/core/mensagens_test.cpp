@@ -1,5 +1,6 @@
 // Coded messages, the error log and the business-object base.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -180,6 +181,16 @@ TEST_F(MensagensTest, RegistroNoLogErroComESemJanela) {
     EXPECT_EQ(l[16], tracos);  // no Form/Controle lines without a window
     ASSERT_EQ(ap_.avisos.size(), 2u);
     EXPECT_EQ(ap_.avisos[0], "ZEVO Eletrônica|Ocorreu um erro ao tentar acessar o banco de dados.");
+}
+
+TEST_F(MensagensTest, LogErroSoDoDonoMesmoComUmaskAberta) {
+    // The log carries what failed, personal data included.
+    const mode_t antes = umask(0);
+    RegistraErroLog("falhou", "teste");
+    umask(antes);
+    EXPECT_EQ(fs::status(pasta_ + "/LogErro.log").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(ap_.avisos.empty());  // only the record: the caller shows its own message
 }
 
 TEST_F(MensagensTest, LogInacessivelNaoEscondeOAviso) {

@@ -1,0 +1,371 @@
+// Every quilctl subcommand run as a real process, as users meet it: on good input and on what
+// they hit (no program folder, missing or refused file, no index package, no collection, the
+// database opened by another process, output to a pipe that closes). The exit status is the
+// contract: 0 done, 1 refused with a message, 2 usage; never a signal.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/TAmbiente.h"
+#include "core/TIbxUtils.h"
+#include "files/GeradorFolha.h"
+#include "files/LeiauteFolha.h"
+#include "support/BancoTeste.h"
+
+extern char** environ;
+
+using namespace quil;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PastaBinarios() {
+    std::array<char, 4096> b{};
+    const ssize_t n = readlink("/proc/self/exe", b.data(), b.size() - 1);
+    return fs::path(std::string(b.data(), n > 0 ? n : 0)).parent_path().string() + "/";
+}
+
+struct Execucao {
+    bool sinal = false;
+    int codigo = -1;       // exit status, or the signal number when sinal
+    std::string saida;     // stdout and stderr together
+};
+
+enum class Stdout { Pipe, PipeFechado };
+
+// Runs a program of the build folder; stdout and stderr go to one pipe read until the end,
+// or, for PipeFechado, stdout goes to a pipe whose reader is already gone.
+Execucao Roda(const std::string& programa, const std::vector<std::string>& args, Stdout modo = Stdout::Pipe,
+              const std::vector<std::string>& semVariaveis = {}) {
+    std::vector<char*> ambiente;
+    for (char** v = environ; *v; ++v) {
+        bool tira = false;
+        for (const auto& nome : semVariaveis)
+            if (std::strncmp(*v, nome.c_str(), nome.size()) == 0 && (*v)[nome.size()] == '=') tira = true;
+        if (!tira) ambiente.push_back(*v);
+    }
+    ambiente.push_back(nullptr);
+    std::vector<std::string> todos{PastaBinarios() + programa};
+    todos.insert(todos.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : todos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, fds[1], 1);
+    if (modo == Stdout::Pipe) posix_spawn_file_actions_adddup2(&acoes, fds[1], 2);
+    else posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
+    // The child starts with SIGPIPE at its default, as under a shell.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t padrao;
+    sigemptyset(&padrao);
+    sigaddset(&padrao, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &padrao);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    if (modo == Stdout::PipeFechado) close(fds[0]);
+    pid_t pid = -1;
+    const int erro = posix_spawn(&pid, argv[0], &acoes, &attr, argv.data(), ambiente.data());
+    posix_spawn_file_actions_destroy(&acoes);
+    posix_spawnattr_destroy(&attr);
+    close(fds[1]);
+    Execucao r;
+    if (erro != 0) {
+        if (modo == Stdout::Pipe) close(fds[0]);
+        r.saida = std::string("posix_spawn: ") + std::strerror(erro);
+        return r;
+    }
+    if (modo == Stdout::Pipe) {
+        char buf[8192];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            r.saida.append(buf, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        r.sinal = true;
+        r.codigo = WTERMSIG(status);
+    } else {
+        r.codigo = WEXITSTATUS(status);
+    }
+    return r;
+}
+
+// Program folders in the states a user meets, made once by the real commands and copied for
+// each case (commands that write must not see each other's work).
+enum class Estado {
+    Inexistente,  // the folder does not exist
+    SemIni,       // an empty folder: no QUIL/QUIL.ini
+    Nova,         // iniciar only: no index package, no employer
+    Indices,      // with an index package, nothing imported, no collection
+    Importada,    // a payroll file imported (collection open) and every link marked
+};
+
+const char* const kRecolhimento = "15/05/2024";  // a business day of the 05/2024 edital's window
+
+class QuilctlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        teste::PreparaTravasTeste();
+        raiz_ = new teste::PastaTemporaria("quil_cli");
+        const std::string r = raiz_->Caminho();
+        fs::create_directories(r + "modelos/semini");
+        auto exige = [](const Execucao& e, const char* oque) {
+            ASSERT_FALSE(e.sinal) << oque << "\n" << e.saida;
+            ASSERT_EQ(e.codigo, 0) << oque << "\n" << e.saida;
+        };
+        exige(Roda("quilctl", {"--home", r + "modelos/nova", "iniciar"}), "iniciar");
+        exige(Roda("pacote_indices", {"--edital", "05/2024", "--saida", r + "IndicesZEVO.zip"}), "pacote");
+        exige(Roda("gera_folha", {r + "ZEVO.RE", "--empregadores", "3", "--vinculos", "4", "--recolhimento",
+                                  kRecolhimento}),
+              "gera_folha");
+        fs::copy(r + "modelos/nova", r + "modelos/indices", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/indices", "indices", r + "IndicesZEVO.zip"}), "indices");
+        fs::copy(r + "modelos/indices", r + "modelos/importada", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/importada", "importar", r + "ZEVO.RE"}), "importar");
+        exige(Roda("quilctl", {"--home", r + "modelos/importada", "--sim", "marcar", "--todos"}), "marcar");
+
+        // A file refused line after line: hundreds of findings to list.
+        TOpcoesGeradorFolha op;
+        op.empregadores = 60;
+        op.vinculosPorEmpregador = 5;
+        op.recolhimento = EncodeDate(2024, 5, 15);
+        std::ofstream recusada(r + "RECUSADA.RE", std::ios::binary);
+        GeraFolha(op, {}, [&](std::string_view l) {
+            std::string linha(l);
+            if (linha.compare(0, 2, "40") == 0) PoeTexto(linha, folha::r40::Nascimento, "31132024");
+            recusada << linha << "\r\n";
+        });
+        fs::create_directories(r + "corrompido");
+        std::ofstream(r + "corrompido/IndicesZEVO.zip", std::ios::binary) << "não é um zip";
+    }
+    static void TearDownTestSuite() {
+        delete raiz_;
+        raiz_ = nullptr;
+    }
+
+    // A fresh copy of a program folder in the given state.
+    static std::string Pasta(Estado e, const std::string& nome) {
+        const std::string destino = raiz_->Caminho() + "casos/" + nome;
+        std::error_code ec;
+        fs::remove_all(destino, ec);
+        fs::create_directories(raiz_->Caminho() + "casos");
+        const char* modelo = nullptr;
+        switch (e) {
+        case Estado::Inexistente: return destino;
+        case Estado::SemIni: modelo = "semini"; break;
+        case Estado::Nova: modelo = "nova"; break;
+        case Estado::Indices: modelo = "indices"; break;
+        case Estado::Importada: modelo = "importada"; break;
+        }
+        fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
+        fs::remove_all(destino + "/QUIL/LOCK", ec);
+        return destino;
+    }
+    static std::string Arquivo(const std::string& nome) { return raiz_->Caminho() + nome; }
+
+    static inline teste::PastaTemporaria* raiz_ = nullptr;
+};
+
+struct Caso {
+    const char* nome;
+    Estado estado;
+    std::vector<std::string> args;  // after --home PASTA; "{F}" is replaced by the fixtures folder
+    int saida;
+    const char* contem = nullptr;   // a text the output must hold
+    bool emUso = false;             // this test process holds the database meanwhile
+    Stdout modo = Stdout::Pipe;
+};
+
+const std::vector<Caso>& Casos() {
+    using E = Estado;
+    static const std::vector<Caso> casos = {
+        {"ajuda", E::SemIni, {"--help"}, 0, "Comandos:"},
+        {"comando desconhecido", E::SemIni, {"naoexiste"}, 2, "Comando desconhecido"},
+
+        {"iniciar pasta inexistente", E::Inexistente, {"iniciar"}, 0, "preparada"},
+        {"iniciar banco existente mantido", E::Nova, {"iniciar"}, 0, "foi mantido"},
+        {"iniciar opcao errada", E::Nova, {"iniciar", "--tudo"}, 2},
+        {"substituir sem resposta", E::Importada, {"iniciar", "--substituir"}, 1, "nada foi alterado"},
+        {"substituir recusado", E::Importada, {"--nao", "iniciar", "--substituir"}, 1, "nada foi alterado"},
+        {"substituir confirmado", E::Importada, {"--sim", "iniciar", "--substituir"}, 0, "ZEVO.FDB.anterior"},
+        {"substituir banco em uso", E::Importada, {"--sim", "iniciar", "--substituir"}, 1, "já está aberto", true},
+
+        {"versao", E::Nova, {"versao"}, 0, "2.0.4"},
+        {"versao sem QUIL.ini", E::SemIni, {"versao"}, 1, "QUIL.ini"},
+        {"versao pasta inexistente", E::Inexistente, {"versao"}, 1, "QUIL.ini"},
+        {"versao banco em uso", E::Nova, {"versao"}, 1, "já está aberto", true},
+
+        {"empresas", E::Importada, {"empresas"}, 0, "empregador(es)"},
+        {"empresas sem QUIL.ini", E::SemIni, {"empresas"}, 1},
+        {"empresas banco em uso", E::Importada, {"empresas"}, 1, "já está aberto", true},
+        {"trabalhadores", E::Importada, {"trabalhadores"}, 0, "PIS"},
+        {"trabalhadores empresa invalida", E::Importada, {"trabalhadores", "--empresa", "9", "x"}, 2},
+        {"validar", E::Importada, {"validar"}, 0, "conferido"},
+        {"validar pasta vazia", E::Nova, {"validar"}, 0},
+        {"validar opcao", E::Nova, {"validar", "--x"}, 2},
+
+        {"indices", E::Nova, {"indices", "{F}IndicesZEVO.zip"}, 0, "Índices importados"},
+        {"indices arquivo inexistente", E::Nova, {"indices", "{F}nao/IndicesZEVO.zip"}, 1},
+        {"indices nome errado", E::Nova, {"indices", "{F}ZEVO.RE"}, 1},
+        {"indices corrompido", E::Nova, {"indices", "{F}corrompido/IndicesZEVO.zip"}, 1},
+        {"indices banco em uso", E::Nova, {"indices", "{F}IndicesZEVO.zip"}, 1, "já está aberto", true},
+        {"indices sem argumento", E::Nova, {"indices"}, 2},
+
+        {"abrir", E::Indices, {"abrir", kRecolhimento}, 0, "Coleta aberta"},
+        {"abrir sem indices", E::Nova, {"abrir", kRecolhimento}, 1},
+        {"abrir data invalida", E::Indices, {"abrir", "31/02/2024"}, 1},
+        {"abrir sem argumento", E::Indices, {"abrir"}, 2},
+        {"coleta aberta", E::Importada, {"coleta"}, 0, "Coleta aberta"},
+        {"coleta sem coleta", E::Indices, {"coleta"}, 0, "Nenhuma coleta aberta"},
+        {"coleta sem QUIL.ini", E::SemIni, {"coleta"}, 1},
+
+        {"importar", E::Indices, {"importar", "{F}ZEVO.RE"}, 0, "Folha importada"},
+        {"importar arquivo inexistente", E::Indices, {"importar", "{F}nao/ZEVO.RE"}, 1},
+        {"importar uma pasta", E::Indices, {"importar", "{F}modelos"}, 1},
+        {"importar sem indices", E::Nova, {"importar", "{F}ZEVO.RE"}, 1},
+        {"importar recusado", E::Indices, {"importar", "{F}RECUSADA.RE"}, 1, "Arquivo recusado"},
+        {"importar recusado saida fechada", E::Indices, {"importar", "{F}RECUSADA.RE"}, 1, nullptr, false,
+         Stdout::PipeFechado},
+        {"importar banco em uso", E::Indices, {"importar", "{F}ZEVO.RE"}, 1, "já está aberto", true},
+        {"importar sem argumento", E::Indices, {"importar"}, 2},
+
+        {"calcular", E::Importada, {"calcular"}, 0, "total:"},
+        {"calcular json", E::Importada, {"calcular", "--json"}, 0, "\"sucesso\": true"},
+        {"calcular sem coleta", E::Indices, {"calcular"}, 1, "FE0062"},
+        {"calcular banco em uso", E::Importada, {"calcular"}, 1, "já está aberto", true},
+        {"calcular vinculo invalido", E::Importada, {"calcular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
+        {"calcular saida fechada", E::Importada, {"calcular", "--detalhe"}, 1, nullptr, false, Stdout::PipeFechado},
+
+        {"arvore", E::Importada, {"arvore"}, 0},
+        {"arvore sem responsavel", E::Nova, {"arvore"}, 1, "não existe responsável"},
+        {"arvore sem QUIL.ini", E::SemIni, {"arvore"}, 1},
+        {"arvore saida fechada", E::Importada, {"arvore"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
+        {"marcar", E::Importada, {"--sim", "marcar", "--todos"}, 0},
+        {"marcar sem responsavel", E::Nova, {"--sim", "marcar", "--todos"}, 1},
+        {"marcar vinculo inexistente", E::Importada, {"--sim", "marcar", "--vinculo", "1", "1", "1", "1", "01/01/2000"}, 1},
+        {"marcar sem selecao", E::Importada, {"marcar"}, 2},
+        {"marcar banco em uso", E::Importada, {"--sim", "marcar", "--todos"}, 1, "já está aberto", true},
+    };
+    return casos;
+}
+
+TEST_F(QuilctlTest, CadaSubcomandoTerminaComCodigoENuncaPorSinal) {
+    std::vector<std::string> cobertos;
+    int n = 0;
+    for (const Caso& c : Casos()) {
+        SCOPED_TRACE(c.nome);
+        const std::string pasta = Pasta(c.estado, "caso" + std::to_string(n++));
+        std::vector<std::string> args{"--home", pasta};
+        for (std::string a : c.args) {
+            if (a.rfind("{F}", 0) == 0) a = raiz_->Caminho() + a.substr(3);
+            args.push_back(a);
+        }
+        TIbxUtils outro;
+        if (c.emUso) {
+            outro.DefineBanco(pasta + "/QUIL/BD/ZEVO.FDB", TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+            outro.Connect();
+        }
+        const Execucao e = Roda("quilctl", args, c.modo);
+        if (c.emUso) outro.Disconnect();
+        EXPECT_FALSE(e.sinal) << "sinal " << e.codigo << "\n" << e.saida;
+        EXPECT_EQ(e.codigo, c.saida) << e.saida;
+        if (c.contem) EXPECT_NE(e.saida.find(c.contem), std::string::npos) << e.saida;
+        for (const auto& a : c.args)
+            if (a.rfind("--", 0) != 0) {
+                cobertos.push_back(a);
+                break;
+            }
+    }
+    // Every subcommand of the help is in the table.
+    const Execucao ajuda = Roda("quilctl", {"--help"});
+    const auto inicio = ajuda.saida.find("Comandos:");
+    ASSERT_NE(inicio, std::string::npos);
+    std::istringstream linhas(ajuda.saida.substr(inicio));
+    std::string linha;
+    std::getline(linhas, linha);
+    while (std::getline(linhas, linha)) {
+        std::istringstream palavras(linha);
+        std::string comando;
+        if (!(palavras >> comando)) continue;
+        EXPECT_NE(std::find(cobertos.begin(), cobertos.end(), comando), cobertos.end())
+            << "quilctl " << comando << " falta na tabela";
+    }
+}
+
+// The window program answers its options before it needs a display, and says so when there
+// is none instead of aborting in the toolkit.
+TEST(Quil, OpcoesSemTelaESemTela) {
+    const std::vector<std::string> semTela{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    struct {
+        std::vector<std::string> args;
+        int saida;
+        const char* contem;
+    } casos[] = {
+        {{"--help"}, 0, "--home PASTA"},
+        {{"-h"}, 0, "--versao"},
+        {{"--versao"}, 0, "2.0.4"},
+        {{"--desconhecida"}, 2, "Uso: quil"},
+        {{"--home", "/tmp"}, 1, "Nenhuma tela"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.args[0]);
+        const Execucao e = Roda("quil", c.args, Stdout::Pipe, semTela);
+        EXPECT_FALSE(e.sinal) << e.saida;
+        EXPECT_EQ(e.codigo, c.saida) << e.saida;
+        EXPECT_NE(e.saida.find(c.contem), std::string::npos) << e.saida;
+    }
+}
+
+TEST_F(QuilctlTest, SubstituicaoGuardaOBancoAnteriorComSeusDados) {
+    const std::string pasta = Pasta(Estado::Importada, "substituicao");
+    const Execucao e = Roda("quilctl", {"--home", pasta, "--sim", "iniciar", "--substituir"});
+    ASSERT_EQ(e.codigo, 0) << e.saida;
+    auto empresas = [](const std::string& banco) {
+        TIbxUtils db;
+        db.DefineBanco(banco, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        db.Connect();
+        const int64_t n = teste::ContaLinhas(db, "QMDTBG02_EMPRESA");
+        db.Disconnect();
+        return n;
+    };
+    EXPECT_EQ(empresas(pasta + "/QUIL/BD/ZEVO.FDB"), 0);
+    EXPECT_GT(empresas(pasta + "/QUIL/BD/ZEVO.FDB.anterior"), 0);
+}
+
+TEST_F(QuilctlTest, RegistrosDoProgramaSoDoDono) {
+    const std::string pasta = Pasta(Estado::Indices, "registros");
+    std::ofstream(pasta + "/QUIL/QUIL.ini", std::ios::trunc) << "[QUIL]\nLOGSQL=S\n";
+    ASSERT_EQ(Roda("quilctl", {"--home", pasta, "importar", Arquivo("ZEVO.RE")}).codigo, 0);
+    const auto soDono = fs::perms::owner_read | fs::perms::owner_write;
+    ASSERT_TRUE(fs::exists(pasta + "/QUILBD.log"));
+    EXPECT_EQ(fs::status(pasta + "/QUILBD.log").permissions() & fs::perms::all, soDono);
+    EXPECT_EQ(fs::status(pasta + "/QUIL").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(pasta + "/QUIL/BD/ZEVO.FDB").permissions() & fs::perms::all, soDono);
+}
+
+}  // namespace
