@@ -4,6 +4,7 @@
 
 #include "core/Formatacao.h"
 #include "core/TAplicacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TResponsavel.h"
 
@@ -68,7 +69,8 @@ bool TAberturaRecolhimento::ValidaData(TDateTime data) {
         auto r = BD().Query("SELECT MIN(DT_EDITAL_PRORATA) AS EDITAL FROM QMDTBT18_INDICE_PRORATA");
         const TDateTime edital = r->IsEmpty() ? NullDate : r->FieldByName("EDITAL").AsDateTime();
         return Falha("0372", {edital == NullDate ? std::string() : FormataDataHora("mm/yyyy", edital), DataTela(data)});
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
 }
@@ -82,7 +84,8 @@ bool TAberturaRecolhimento::Grava(TDateTime data, int tipo, int64_t numero) {
     // The program's date follows only what the table holds now.
     try {
         if (TAplicacao::LeDataPagamento(BD()) != data) return Falha("0144");
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
     TAplicacao::Instancia().DefineDataPagamento(data);
@@ -114,7 +117,8 @@ bool TAberturaRecolhimento::LimpaAbertura() {
     LimpaCodigoMensagem();
     try {
         BD().ExecSQL("DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
     TAplicacao::Instancia().DefineDataPagamento(NullDate);

@@ -9,6 +9,7 @@
 #include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
 #include "core/TAplicacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TVinculo.h"
 
@@ -145,7 +146,8 @@ bool TComplementoSaldo::PossuiComplementos(const ChaveVinculo& chave) {
         return !BD().Query("SELECT FIRST 1 1 FROM QMDTBG07_COMPLEMENTO_SALDO WHERE " + FiltroChaveVinculo(""),
                            ParametrosChave(chave))
                     ->IsEmpty();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
 }
@@ -209,7 +211,8 @@ double TComplementoSaldo::CalculaDeposito() {
             if (f > 0) d = T(d + T(deposito * f));
         }
         return d;
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return -1;
     }
 }
@@ -243,7 +246,8 @@ bool TComplementoSaldo::Inclui(const ChaveVinculo& chave, int tipo, int ano, int
                      "DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, MM_COMPETENCIA, VR_REMUNERACAO, VR_DEPOSITO) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      p);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -268,7 +272,8 @@ bool TComplementoSaldo::Recalcula() {
     if (deposito < 0) return Falha("0372");
     try {
         GravaRecalculo(deposito);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -286,7 +291,8 @@ bool TComplementoSaldo::AtualizaTotal(const ChaveVinculo& chave) {
                      "(SELECT SUM(VR_DEPOSITO) FROM QMDTBG07_COMPLEMENTO_SALDO WHERE " +
                          FiltroChaveVinculo("") + ") WHERE " + FiltroChaveVinculo(""),
                      p);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -307,7 +313,8 @@ bool TComplementoSaldo::Exclui(bool todos, bool atualizaTotal) {
         }
         if (atualizaTotal) AtualizaTotal(Chave);
         transacao.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -346,7 +353,8 @@ bool TComplementoSaldo::AtualizaTotais(int tipo, int categoria, TDateTime admiss
                          ") AND EXISTS (SELECT 1 FROM QMDTBG04_VINCULO_EMPREGATICIO VINC WHERE " +
                          JuncaoChaveVinculo("VINC", "RESC") + ")" + filtro,
                      p);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -414,7 +422,8 @@ bool TComplementoSaldo::Adiciona(const ChaveVinculo& chave, int tipo, const std:
         if (!Inclui(Chave, tipo, a, m, remuneracao)) return false;
         AtualizaTotal(Chave);
         transacao.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
     return true;
@@ -431,7 +440,8 @@ bool TComplementoSaldo::Remove(const ChaveVinculo& chave, int tipo, int ano, int
     Mes = std::to_string(mes);
     try {
         return Exclui(false, true);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "calculation/TRescisao.h"
+#include "core/TMensagens.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"
 
@@ -151,7 +152,8 @@ bool TContaSaldoTrabalhador::TemSaldoPisSituacao2() {
                                 kChave + "AND CTAEPR.NU_SITUACAO_PIS = 2 AND CTAEPR.VR_SALDO_RESCISORIO > 0)",
                             ParametrosChave(Chave()));
         return !r->IsEmpty();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
 }
@@ -163,7 +165,8 @@ bool TContaSaldoTrabalhador::TemSaldo() {
                                 kChave + "AND CTAEPR.VR_SALDO_RESCISORIO > 0)",
                             ParametrosChave(Chave()));
         return !r->IsEmpty();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
 }
@@ -175,7 +178,8 @@ double TContaSaldoTrabalhador::SomaSaldo() {
                                 kChave,
                             ParametrosChave(Chave()));
         return r->IsEmpty() ? 0 : r->FieldByName("SOMA").AsFloat();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return 0;
     }
 }
@@ -239,7 +243,8 @@ bool TContaSaldoTrabalhador::CarregaPorEstado(const std::vector<int>& estados, b
         TConjuntoPtr parte;
         try {
             parte = BD().Query(sql, p);
-        } catch (const std::exception&) {
+        } catch (const EBancoDados& e) {
+            RegistraFalhaBanco(e);
             DefineCodigoMensagem("0144");
             return false;
         }
@@ -308,7 +313,8 @@ bool TContaSaldoTrabalhador::IncluiConta(bool recalcula, TComando* comando) {
         if (!recalcula) return true;
         TTrabalhador trabalhador(BD());
         return trabalhador.AtualizaSaldoConta(Chave());
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
 }
@@ -336,7 +342,8 @@ bool TContaSaldoTrabalhador::ExcluiContas(bool empresaToda, bool porConta, bool 
     try {
         BD().ExecSQL(sql, p);
         return true;
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
 }

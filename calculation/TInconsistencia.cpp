@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/TAplicacao.h"
+#include "core/TMensagens.h"
 
 namespace quil {
 
@@ -148,7 +149,8 @@ int TInconsistencia::Inclui(TComando* comando) {
         if (comando) BD().ExecSQL(*comando, p);
         else BD().ExecSQL(SqlInclusao(), p);
         return 1;
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return 0;
     }
 }
@@ -157,7 +159,8 @@ bool TInconsistencia::ExcluiPorArquivo() {
     try {
         BD().ExecSQL("DELETE FROM QMDTBG18_INCONSISTENCIA_ARQUIVO WHERE NU_ARQUIVO = ?", {NumeroArquivoErro});
         return true;
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
 }
@@ -171,7 +174,8 @@ bool TInconsistencia::ListaPorArquivo() {
     int tipo = 0;
     try {
         tipo = std::stoi(filtro);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -208,7 +212,8 @@ bool TInconsistencia::RegistraFechamento(const std::string& codigoMensagem, cons
     Inicializa();
     try {
         NumeroMensagem = std::stoi(Apara(codigoMensagem));
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         NumeroMensagem = 0;
     }
     NumeroArquivoErro = naRescisao;

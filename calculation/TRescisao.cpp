@@ -5,6 +5,7 @@
 
 #include "calculation/TDiaUtil.h"
 #include "core/Formatacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TTabelasReferencia.h"
 #include "registry/TVinculo.h"
@@ -152,7 +153,8 @@ bool TRescisao::Inclui() {
                      "IC_ORIGEM_SALDO_RESCISORIO, VR_SALDO_RESCISORIO) "
                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                      p);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -175,7 +177,8 @@ bool TRescisao::Altera() {
                      "VR_PENSAO_ALMNA = ? WHERE " +
                          FiltroChaveVinculo(""),
                      p);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -348,7 +351,8 @@ bool TRescisao::LimpaCalculo(int tipo, int categoria, TDateTime admissao, int64_
                          " WHERE EXISTS (SELECT 1 FROM QMDTBG04_VINCULO_EMPREGATICIO VINC WHERE " +
                          JuncaoChaveVinculo("VINC", "RESC") + " AND VINC.IC_ESTADO_MOVIMENTO IN (2, 3))" + filtro,
                      p);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }

@@ -37,7 +37,7 @@ std::string FormataStatus(IStatus* status) {
     return buf;
 }
 
-[[noreturn]] void LancaFb(const FbException& e) {
+[[noreturn]] void LancaFb(const FbException& e, const std::string& sql = {}) {
     IStatus* st = e.getStatus();
     std::string msg = FormataStatus(st);
     const intptr_t* erros = st->getErrors();
@@ -46,7 +46,12 @@ std::string FormataStatus(IStatus* status) {
     if (msg.find("Database already opened with engine instance") != std::string::npos)
         msg = "O banco de dados já está aberto por outro processo do programa. Feche-o e tente "
               "de novo.\n" + msg;
-    throw EBancoDados(msg, sqlcode, codigo);
+    throw EBancoDados(msg, sqlcode, codigo, sql);
+}
+
+// The failing statement rides on the database error it raised.
+void AnotaComando(const std::exception& e, const std::string& sql) {
+    if (const auto* b = dynamic_cast<const EBancoDados*>(&e)) b->DefineComando(sql);
 }
 
 // Keeps at most n characters of a UTF-8 text padded by the engine with blanks to n*4 bytes.
@@ -765,6 +770,7 @@ void TIbxUtils::ExecSQL(const std::string& sql, const Parametros& parametros) {
     } catch (const std::exception& e) {
         DesfazSeIniciou(iniciou);
         Falha(sql, parametros, e.what());
+        AnotaComando(e, sql);
         throw;
     }
 }
@@ -786,10 +792,11 @@ TComandoPtr TIbxUtils::Prepara(const std::string& sql) {
         status.dispose();
         DesfazSeIniciou(iniciou);
         Falha(sql, {}, msg);
-        LancaFb(e);
+        LancaFb(e, sql);
     } catch (const std::exception& e) {
         DesfazSeIniciou(iniciou);
         Falha(sql, {}, e.what());
+        AnotaComando(e, sql);
         throw;
     }
 }
@@ -829,7 +836,7 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
         } catch (const FbException& e) {
             status.dispose();
             Falha(comando.sql_, parametros, FormataStatus(e.getStatus()));
-            LancaFb(e);
+            LancaFb(e, comando.sql_);
         }
         status.dispose();
         ITransaction* principal = impl_->tra;
@@ -840,6 +847,7 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
         } catch (const std::exception& e) {
             impl_->tra = principal;
             Falha(comando.sql_, parametros, e.what());
+            AnotaComando(e, comando.sql_);
             throw;
         }
         if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
@@ -855,6 +863,7 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
     } catch (const std::exception& e) {
         DesfazSeIniciou(iniciou);
         Falha(comando.sql_, parametros, e.what());
+        AnotaComando(e, comando.sql_);
         throw;
     }
 }
@@ -893,6 +902,7 @@ TConjuntoPtr TIbxUtils::Query(const std::string& sql, const Parametros& parametr
         if (iniciou) Commit();
     } catch (const std::exception& e) {
         Falha(sql, parametros, e.what());
+        AnotaComando(e, sql);
         DesfazSeIniciou(iniciou);
         throw;
     }
@@ -912,6 +922,7 @@ TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {
         if (iniciou) Commit();
     } catch (const std::exception& e) {
         Falha(comando.sql_, parametros, e.what());
+        AnotaComando(e, comando.sql_);
         DesfazSeIniciou(iniciou);
         throw;
     }

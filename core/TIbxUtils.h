@@ -26,14 +26,21 @@ namespace quil {
 // A database failure: connection refused, SQL error, constraint violation...
 class EBancoDados : public std::runtime_error {
 public:
-    EBancoDados(const std::string& mensagem, int sqlcode = 0, int64_t codigo = 0)
-        : std::runtime_error(mensagem), sqlcode_(sqlcode), codigo_(codigo) {}
+    EBancoDados(const std::string& mensagem, int sqlcode = 0, int64_t codigo = 0, std::string comando = {})
+        : std::runtime_error(mensagem), sqlcode_(sqlcode), codigo_(codigo), comando_(std::move(comando)) {}
     int SqlCode() const { return sqlcode_; }
     int64_t Codigo() const { return codigo_; }  // the engine's gds code
+    // The statement that failed (empty for connection and transaction failures). Filled by the
+    // database layer on the way out, hence settable on a caught object.
+    const std::string& Comando() const { return comando_; }
+    void DefineComando(const std::string& sql) const {
+        if (comando_.empty()) comando_ = sql;
+    }
 
 private:
     int sqlcode_;
     int64_t codigo_;
+    mutable std::string comando_;
 };
 
 // A value bound to a "?" of a statement.

@@ -25,6 +25,8 @@ TIbxUtils* g_banco = nullptr;
 bool g_bancoDefinido = false;
 std::string g_logErro;
 std::mutex g_mutexLog;
+std::mutex g_mutexDetalhe;
+std::string g_detalheFalhaBanco;  // of the last database failure not yet shown
 
 std::string Apara(const std::string& s) {
     size_t i = s.find_first_not_of(" \t\r\n");
@@ -117,6 +119,14 @@ TDialogoMensagem ComporMensagem(const std::string& codigo, int tipo, const std::
             d.tipo = mtErro;
         }
     }
+    if (codigo.size() >= 4 && codigo.compare(codigo.size() - 4, 4, "0144") == 0) {
+        // What the database said goes with the generic text, once.
+        std::lock_guard lock(g_mutexDetalhe);
+        if (!g_detalheFalhaBanco.empty()) {
+            msg += "\nDetalhe: " + g_detalheFalhaBanco;
+            g_detalheFalhaBanco.clear();
+        }
+    }
     // Each replacement fills the next "&"; the search goes on after the inserted text so
     // that an "&" inside a replacement is never taken for a placeholder.
     size_t inicio = 0;
@@ -193,6 +203,13 @@ void RegistraErroLog(const std::string& mensagem, const std::string& tipo) {
     } catch (...) {
         // Logging must never be the reason an error handler fails.
     }
+}
+
+void RegistraFalhaBanco(const EBancoDados& erro) {
+    std::string texto = erro.what();
+    RegistraErroLog(erro.Comando().empty() ? texto : texto + "\nComando: " + erro.Comando(), NomeTipoErro(erro));
+    std::lock_guard lock(g_mutexDetalhe);
+    g_detalheFalhaBanco = std::move(texto);
 }
 
 void TrataErroAplicacao(const std::string& mensagem, const std::string& tipo) {

@@ -10,6 +10,8 @@
 
 namespace quil {
 
+class EBancoDados;
+
 class TIbxUtils;
 
 // Dialog kinds.
@@ -97,6 +99,9 @@ void TrataErroAplicacao(const std::exception& erro);
 void TrataErroAplicacao(const std::string& mensagem, const std::string& tipo);
 // Only the LogErro.log record (for failures whose message the caller shows itself).
 void RegistraErroLog(const std::string& mensagem, const std::string& tipo);
+// A database failure that a business object turns into its code "0144": its text and statement
+// go to LogErro.log, and the text is added to the next "0144" message shown to the user.
+void RegistraFalhaBanco(const EBancoDados& erro);
 inline constexpr const char* kMensagemErroGenerica = "Ocorreu um erro ao tentar acessar o banco de dados.";
 // Where LogErro.log is written (default: the application's program folder).
 void DefineArquivoLogErro(const std::string& caminho);

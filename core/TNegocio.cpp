@@ -1,6 +1,7 @@
 #include "core/TNegocio.h"
 
 #include "core/TAplicacao.h"
+#include "core/TMensagens.h"
 
 namespace quil {
 
@@ -78,7 +79,8 @@ bool TNegocio::CarregaConsulta(const std::string& resto, const Parametros& param
     LimpaCodigoMensagem();
     try {
         DefineConjunto(bd_->Query(select_ + " " + from_ + " " + resto, parametros));
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         codigoMensagem_ = "0144";
         return false;
     }

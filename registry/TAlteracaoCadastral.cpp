@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/Formatacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TTrabalhador.h"
 
@@ -121,7 +122,8 @@ bool TAlteracaoCadastral::Inclui() {
                      {Numero(TipoInscricao), Numero(Inscricao), Numero(Pis), Numero(Categoria),
                       Parametro::Data(DataAdmissao), Numero(TipoAlteracao), Numero(EmpregadoKorva),
                       Parametro(ConteudoAnterior), Parametro(Confirmacao), Numero(EmpresaKorva)});
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
     return true;
@@ -136,7 +138,8 @@ bool TAlteracaoCadastral::Altera() {
                      {Parametro(ConteudoAnterior), Parametro(Confirmacao), Numero(EmpresaKorva), Numero(EmpregadoKorva),
                       Numero(TipoInscricao), Numero(Inscricao), Numero(Pis), Numero(Categoria),
                       Parametro::Data(DataAdmissao), Numero(TipoAlteracao), Numero(EmpregadoKorva)});
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
     return true;
@@ -169,7 +172,8 @@ bool TAlteracaoCadastral::Exclui(bool todas) {
             p.push_back(Numero(TipoAlteracao));
         }
         BD().ExecSQL(sql, p);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return false;
     }
     return true;

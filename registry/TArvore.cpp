@@ -357,7 +357,8 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
             if (c != contas.end()) v.contas = &c->second;
             vinculos.push_back(std::move(v));
         }
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         Esvazia();
         return false;
@@ -525,7 +526,8 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
 bool TArvore::RecarregaArvore(IProgresso* progresso) {
     try {
         TAplicacao::Instancia().DefineDataPagamento(TAplicacao::LeDataPagamento(BD()));
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         Esvazia();
         return false;

@@ -1,6 +1,7 @@
 #include "registry/TEmpresa.h"
 
 #include "core/Formatacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TTabelasReferencia.h"
 
@@ -111,7 +112,8 @@ bool TEmpresa::ListaComSaldo(int tipo, bool semFiltro, TOrdemEmpresas ordem, int
     }
     try {
         DefineConjunto(BD().Query(sql, p));
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -138,7 +140,8 @@ int TEmpresa::ContaVinculos(int tipo, int categoria, bool igual, int64_t numero)
     try {
         auto r = BD().Query(sql, {Parametro(tipo), Numero(numero), Parametro(categoria)});
         return r->FieldByName("CONTA").AsInteger();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return -1;
     }
@@ -226,7 +229,8 @@ bool TEmpresa::IncluiEmpresa() {
                       NumeroOuNulo(Telefone), Parametro::TextoOuNulo(Email)});
         transacao.Commit();
         Estado = kPapelEmpregador;
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -244,7 +248,8 @@ bool TEmpresa::AlteraEmpresa() {
                       Parametro(RazaoSocial), Parametro(e.Logradouro), Parametro(e.Bairro), NumeroOuNulo(e.CEP),
                       Parametro(e.Cidade), NumeroOuNulo(DDD), NumeroOuNulo(Telefone), Parametro(TipoInscricao),
                       Numero(NumeroInscricao())});
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -287,7 +292,8 @@ bool TEmpresa::ExcluiEmpresa() {
                          chave);
         }
         transacao.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }

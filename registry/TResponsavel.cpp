@@ -1,6 +1,7 @@
 #include "registry/TResponsavel.h"
 
 #include "core/Formatacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 
 namespace quil {
@@ -48,7 +49,8 @@ bool TResponsavel::IncluiResponsavel() {
                      {Parametro(TipoInscricao), Numero(NumeroInscricao()), Parametro(e.UF), Parametro(RazaoSocial),
                       Parametro(e.Logradouro), Parametro(e.Bairro), NumeroOuNulo(e.CEP), Parametro(e.Cidade),
                       NumeroOuNulo(DDD), NumeroOuNulo(Telefone), Parametro(Contato), Parametro::TextoOuNulo(Email)});
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -118,7 +120,8 @@ bool TResponsavel::SalvaResponsavel() {
                           Parametro(Contato), Parametro::TextoOuNulo(Email), Parametro(tipo), Numero(numero)});
         }
         transacao.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -142,7 +145,8 @@ bool TResponsavel::GravaAbertura() {
                          " DT_PAGAMENTO = ?",
                          valores);
         transacao.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }

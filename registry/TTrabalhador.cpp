@@ -5,6 +5,7 @@
 
 #include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TEstabelecimento.h"
 #include "registry/TTabelasReferencia.h"
@@ -228,7 +229,8 @@ bool TTrabalhador::VinculoExiste() {
         auto r = BD().Query("SELECT FIRST 1 1 FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE " + FiltroChaveVinculo(""),
                             ParametrosChave(chave));
         if (r->IsEmpty()) return false;
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -294,7 +296,8 @@ bool TTrabalhador::Inclui() {
         r.Chave = v.Chave;
         r.Inclui();
         tr.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -341,7 +344,8 @@ bool TTrabalhador::Altera(bool soTrabalhador) {
             r.Altera();
         }
         tr.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -372,7 +376,8 @@ bool TTrabalhador::Exclui(bool todosDaEmpresa) {
                          {static_cast<long long>(chave.Pis)});
         }
         tr.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         throw;
     }
@@ -385,7 +390,8 @@ bool TTrabalhador::AtualizaSaldos(const std::string& escopo, const Parametros& p
     LimpaCodigoMensagem();
     try {
         BD().ExecSQL(SqlAtualizaSaldos(escopo, substituiDeclarado), parametros);
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -410,7 +416,8 @@ bool TTrabalhador::AtualizaSaldosConta(const std::vector<ChaveVinculo>& chaves) 
         for (const ChaveVinculo& c : chaves)
             if (c.Completa()) BD().ExecSQL(*comando, ParametrosChave(c));
         tr.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }

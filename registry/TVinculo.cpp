@@ -6,6 +6,7 @@
 #include "calculation/TInconsistencia.h"
 #include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TEmpresa.h"
 #include "registry/TResponsavel.h"
@@ -205,7 +206,8 @@ std::string TVinculo::CodigoMovimentacao(const ChaveVinculo& chave) {
         auto r = BD().Query("SELECT CO_MOVIMENTACAO FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE " + FiltroChaveVinculo(""),
                             ParametrosChave(chave));
         return r->IsEmpty() ? std::string() : Aparado(r->Field(0).AsString());
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return {};
     }
@@ -217,7 +219,8 @@ double TVinculo::ValorDissidio(const ChaveVinculo& chave) {
         auto r = BD().Query("SELECT VR_DISSIDIO FROM QMDTBG06_INFORMACAO_RESCISAO WHERE " + FiltroChaveVinculo(""),
                             ParametrosChave(chave));
         return r->IsEmpty() ? 0.0 : r->Field(0).AsFloat();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return 0;
     }
@@ -253,7 +256,8 @@ bool TVinculo::GravaValidacao(bool todos, bool inconsistente) {
                              FiltroChaveVinculo(""),
                          ParametrosChave(Chave));
         }
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -351,7 +355,8 @@ bool TVinculo::ValidaVinculos(bool registra, TResponsavel* responsavel, Resultad
             if (aoValidar) aoValidar(*this, codigo);
         }
         tr.Commit();
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
         return false;
     }
@@ -437,7 +442,8 @@ bool TVinculo::ValidaAdmissao(bool comTrabalhador, const std::vector<AdmissaoFol
                             "WHERE NU_PIS = ? AND DT_ADMISSAO_VINCULO < ?",
                             {static_cast<long long>(pis), Parametro::Data(nascimento)});
         if (!r->IsEmpty()) return Falha("0443");
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
     return true;
@@ -471,7 +477,8 @@ bool TVinculo::ValidaDataMovimentacao() {
                                 FiltroChaveVinculo(""),
                             ParametrosChave(Chave));
         if (!r->IsEmpty() && !r->Field(0).IsNull() && r->Field(0).AsInteger() > AnoMes(mov)) return Falha("0441");
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         return Falha("0144");
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "core/TMensagens.h"
+
 namespace quil {
 
 namespace {
@@ -38,8 +40,9 @@ TRetInfoCert TCertificado::Le(IConectividade& conectividade) {
         std::string texto;
         const int32_t retorno = conectividade.ObterInfoCertQUIL(texto);
         return Interpreta(retorno, texto);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Retorno stays non-zero so that the check reports a missing certificate.
+        RegistraErroLog(e.what(), NomeTipoErro(e));
         return TRetInfoCert{};
     }
 }

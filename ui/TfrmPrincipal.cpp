@@ -718,8 +718,9 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
         if (encerramento_) {
             try {
                 encerramento_();
-            } catch (...) {
-                // Leaving the program is never held up by its own tidying.
+            } catch (const std::exception& e) {
+                // Leaving the program is never held up by its own tidying; the log keeps it.
+                RegistraErroLog(e.what(), NomeTipoErro(e));
             }
         }
     }
@@ -979,8 +980,9 @@ void TfrmPrincipal::ExibeMovimento(IdNo no) {
             trabalhadorComplementar_->CarregaPorChave(e.Chave());
             frmDadosComplementares1_->CarregaTela();
         }
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
         // What the collection tab shows is a view only: a failure to read leaves it as it was.
+        RegistraFalhaBanco(e);
     }
 }
 
