@@ -417,9 +417,100 @@ const CasoFalha kConteudo[] = {
      },
      292, 4},
     {"complemento com dissidio", Campo(kTrabalhador, 0, "dataDissidio", "01052024"), 277, 4, ""},
+    // 201101 with a byte that is not a digit: the month alone, trimmed, would still look valid.
+    {"competencia com branco no meio", Campo(43, 0, "competencia1", "2011 1"), 34, 4},
+    {"competencia com tabulacao no fim", Campo(43, 0, "competencia1", "20111\t"), 34, 4},
 };
 INSTANTIATE_TEST_SUITE_P(Conteudo, FolhaRecusada, ::testing::ValuesIn(kConteudo),
                          [](const auto& i) { return "c" + std::to_string(i.index); });
+
+// ---------------------------------------------------------------- numeric fields
+
+// A required number is read on its whole width: a blank, tab, NUL or control byte in place
+// of a digit (the last one shifts an amount's scale once trimmed) makes it not numeric.
+TEST_F(FolhaTest, NumeroComByteQueNaoEDigitoNaoENumerico) {
+    struct Caso {
+        int tipo;
+        int n;
+        const char* campo;
+        const char* rotulo;
+    };
+    const Caso casos[] = {
+        {kTrabalhador, 0, "remuneracaoRescisao", "Valor Remuneração do Mês da Rescisão: "},
+        {kTrabalhador, 0, "remuneracaoAnterior", "Valor Remuneração do Mês Anterior a Rescisão: "},
+        {kTrabalhador, 1, "avisoPrevio", "Valor Aviso Indenizado: "},
+        {kTrabalhador, 0, "saldo", "Valor de Saldo Informado pela Empresa: "},
+        {43, 0, "valor1", "Valor da Competência: "},
+        {44, 0, "valor2", "Valor da Competência: "},
+        {kTrabalhador, 1, "cpf", "CPF: "},
+        {kTrabalhador, 0, "conta", "Conta Corrente: "},
+        {kTrabalhador, 0, "horas", "Horas Trabalhadas: "},
+        {kTrabalhador, 0, "sexo", "Sexo: "},
+        {kTrabalhador, 0, "pis", "PIS/PASEP: "},
+        {kTrabalhador, 2, "categoria", "Categoria: "},
+        {kEmpresa, 0, "tipoInscricao", "Tipo de Inscrição: "},
+        {kEmpresa, 0, "fpas", "FPAS: "},
+        {kEmpresa, 1, "cnae", "CNAE: "},
+        {kResponsavel, 0, "tipoRemessa", "Tipo Remessa: "},
+        {kResponsavel, 0, "tipoInscricao", "Tipo de Inscrição: "},
+        {kResponsavel, 0, "cep", "CEP: "},
+    };
+    // In place of the last byte, then in place of the first.
+    const std::pair<char, bool> bytes[] = {{' ', true}, {'\t', true}, {'\0', true}, {'\x1F', true}, {' ', false}};
+    for (const Caso& c : casos) {
+        for (const auto& [byte, ultimo] : bytes) {
+            SetUp();
+            auto linhas = Linhas();
+            std::string& linha = L(linhas, c.tipo, c.n);
+            TCampoLeiaute campo;
+            ASSERT_TRUE(CampoPorNome(c.tipo, c.campo, campo)) << c.campo;
+            const size_t pos = campo.pos - 1 + (ultimo ? campo.tam - 1 : 0);
+            linha[pos] = byte;
+            const int numero = static_cast<int>(&linha - linhas.data()) + 1;
+            const std::string onde = std::string(c.campo) + " byte " + std::to_string(static_cast<int>(byte)) +
+                                     (ultimo ? " no fim" : " no inicio");
+            const std::string vazio = Retrato();
+            EXPECT_FALSE(Importa(linhas)) << onde;
+            const auto a = Achados();  // contents read back without trailing blanks and controls
+            const std::string rotulo(AparaDireita(c.rotulo));
+            const bool achou = std::any_of(a.begin(), a.end(), [&](const Achado& x) {
+                return x.mensagem == 11 && x.linha == numero && x.conteudo.rfind(rotulo, 0) == 0;
+            });
+            EXPECT_TRUE(achou) << onde << ": " << ::testing::PrintToString(a);
+            EXPECT_EQ(Retrato(), vazio) << onde;
+        }
+    }
+}
+
+// Blank means "not given" only where the record may leave the number out.
+TEST_F(FolhaTest, NumerosOpcionaisEmBrancoContinuamAceitos) {
+    TOpcoesGeradorFolha op = Opcoes();
+    op.percentualComplementos = 0;
+    auto linhas = GeraLinhasFolha(op);
+    std::string& v = L(linhas, kTrabalhador, 1);
+    for (const char* c : {"cpf", "banco", "agencia", "conta", "tipoTomador", "inscricaoTomador", "valorDissidio",
+                          "percentualPensao", "valorPensao", "saldo"})
+        ASSERT_TRUE(DefineCampo(v, c, "")) << c;
+    // Category 5 carries no work booklet.
+    std::string& d = L(linhas, kTrabalhador, 2);
+    for (const char* c : {"ctps", "serieCtps"}) ASSERT_TRUE(DefineCampo(d, c, "")) << c;
+    ASSERT_TRUE(DefineCampo(d, "categoria", "05"));
+    ASSERT_TRUE(Importa(linhas)) << codigo_ << " " << ::testing::PrintToString(Achados());
+    auto r = db().Query("SELECT V.NU_BANCO_CONTA, E.NU_INSCRICAO_CPF, R.VR_SALDO_RESCISORIO FROM "
+                        "QMDTBG04_VINCULO_EMPREGATICIO V JOIN QMDTBG03_EMPREGADO E ON E.NU_PIS = V.NU_PIS JOIN "
+                        "QMDTBG06_INFORMACAO_RESCISAO R ON " + JuncaoChaveVinculo("R", "V") + " WHERE V.NU_PIS = ?",
+                        {static_cast<long long>(PisGerado(1100000001))});
+    ASSERT_FALSE(r->IsEmpty());
+    EXPECT_TRUE(r->Field(0).IsNull());
+    EXPECT_TRUE(r->Field(1).IsNull());
+    EXPECT_DOUBLE_EQ(r->Field(2).AsFloat(), 0.0);
+    auto c = db().Query("SELECT E.NU_CTPS, V.NU_CATEGORIA FROM QMDTBG03_EMPREGADO E JOIN QMDTBG04_VINCULO_EMPREGATICIO "
+                        "V ON V.NU_PIS = E.NU_PIS WHERE E.NU_PIS = ?",
+                        {static_cast<long long>(PisGerado(1100000002))});
+    ASSERT_FALSE(c->IsEmpty());
+    EXPECT_TRUE(c->Field(0).IsNull());
+    EXPECT_EQ(c->Field(1).AsInteger(), 5);
+}
 
 TEST_F(FolhaTest, NomeComAcentoGuardaAsColunasEOConteudo) {
     auto linhas = Linhas();
