@@ -97,6 +97,8 @@ int TipoLinha(std::string_view linha) {
     }
 }
 
+std::string TextoTamanho(std::string_view linha) { return "Tamanho da linha: " + std::to_string(linha.size()); }
+
 bool EhComplemento(int tipo) { return tipo >= kComplemento1 && tipo <= kComplemento3; }
 
 std::string Maiusculo(std::string_view texto) {
@@ -500,11 +502,16 @@ bool TArqFolha::VerificaEstrutura() {
     }
     preencheCabecalho();
 
+    const int antes = achados_;
     int ultimo10 = -1, ultimo40 = -1;
     for (int i = 0; i < n; ++i) {
         VerificaCancelamento();
         const std::string_view l = Linhas[i];
         const int t = TipoLinha(l);
+        // Column 360 alone does not show a line break that went missing: two records joined
+        // still have the end mark there, and the second would be dropped unseen.
+        if (l.size() != kTamanhoLinha && t < 0)
+            Registra(i, kMensagemTamanhoLinha, TextoTamanho(l), Contexto::Cabecalho);
         if (t < 0) {
             Achado(i, 113, Le(l, kTipoRegistro), Contexto::Cabecalho);
             return false;
@@ -535,8 +542,11 @@ bool TArqFolha::VerificaEstrutura() {
                 r.CodigoMovimentacao = Le(l40, r40::Movimentacao);
             }
         }
+        if (l.size() != kTamanhoLinha) Registra(i, kMensagemTamanhoLinha, TextoTamanho(l));
         Progresso().Avanca();
     }
+    // Every line of a wrong size is recorded; the file stops here.
+    if (achados_ != antes) return false;
 
     int responsaveis = 0, trailers = 0;
     for (int i = 0; i < n; ++i) {

@@ -82,6 +82,8 @@ struct TResumoFolha {
 
 // The message of a link already closed or processed that the file would bring back.
 inline constexpr int kMensagemVinculoFechado = 487;
+// The message of a line kept for import whose size is not the layout's 360 bytes.
+inline constexpr int kMensagemTamanhoLinha = 488;
 
 class TArqFolha : public TArquivo {
 public:

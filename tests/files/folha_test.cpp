@@ -323,7 +323,11 @@ const CasoFalha kEstrutura[] = {
     {"complemento logo apos empresa", [](auto& l) { l.erase(l.begin() + 10); }, 135, 11},
     {"trailer no meio", [](auto& l) { l.insert(l.begin() + 5, l.back()); }, 135, 6},
     {"segundo cabecalho", [](auto& l) { l.insert(l.begin() + 5, l[0]); }, 135, 6},
-    {"linha curta no meio", [](auto& l) { l[5].resize(200); }, 211, 6},
+    // Every line kept is 360 bytes: one too short, one with a byte more, two joined into one.
+    {"linha curta no meio", [](auto& l) { l[5].resize(200); }, 488, 6, "Tamanho da linha: 200"},
+    {"linha com um branco a mais", [](auto& l) { l[5] += ' '; }, 488, 6, "Tamanho da linha: 361"},
+    {"complementos unidos numa linha", [](auto& l) { l[3] += l[4]; l.erase(l.begin() + 4); }, 488, 4,
+     "Tamanho da linha: 720"},
 };
 INSTANTIATE_TEST_SUITE_P(Estrutura, FolhaRecusada, ::testing::ValuesIn(kEstrutura),
                          [](const auto& i) { return "c" + std::to_string(i.index); });
@@ -423,6 +427,27 @@ const CasoFalha kConteudo[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Conteudo, FolhaRecusada, ::testing::ValuesIn(kConteudo),
                          [](const auto& i) { return "c" + std::to_string(i.index); });
+
+TEST_F(FolhaTest, VinculoUnidoAoSeguintePorFaltaDeQuebraRecusaOArquivo) {
+    // Without complements one link follows the other: the second rode along unseen in the
+    // first's line, whose column 360 still holds the end mark.
+    TOpcoesGeradorFolha op = Opcoes();
+    op.percentualComplementos = 0;
+    auto linhas = GeraLinhasFolha(op);
+    ASSERT_EQ(linhas[2].compare(0, 2, "40"), 0);
+    ASSERT_EQ(linhas[3].compare(0, 2, "40"), 0);
+    linhas[2] += linhas[3];
+    linhas.erase(linhas.begin() + 3);
+    const std::string vazio = Retrato();
+    EXPECT_FALSE(Importa(linhas));
+    const auto a = Achados();
+    ASSERT_EQ(a.size(), 1u) << ::testing::PrintToString(a);
+    EXPECT_EQ(a[0].mensagem, 488);
+    EXPECT_EQ(a[0].linha, 3);
+    EXPECT_EQ(a[0].registro, "40");
+    EXPECT_EQ(a[0].conteudo, "Tamanho da linha: 720");
+    EXPECT_EQ(Retrato(), vazio);
+}
 
 // ---------------------------------------------------------------- numeric fields
 
