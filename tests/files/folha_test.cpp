@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -619,6 +621,28 @@ TEST_F(FolhaTest, TarefaDaFolhaMostraODesfechoNaThreadDoChamador) {
     EXPECT_TRUE(ok.Sucesso);
     EXPECT_EQ(apresentador.vistos, (std::vector<std::string>{"990074", "990075"}));
     EXPECT_EQ(registros, 18u);
+
+    // Cancelled while the tree is rebuilt, after the commit: still a success, data and messages
+    // as above.
+    SetUp();
+    apresentador.vistos.clear();
+    apresentador.resposta = mrNao;
+    std::atomic<bool> pediuCancelamento{false};
+    TTarefaFolha tarde(db(), Grava(Linhas()));
+    tarde.Ganchos.ReconstroiArvore = [&](IProgresso&) {
+        while (!pediuCancelamento) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ExecutaTarefa(tarde, db(), [&](TProgressoCompartilhado& p, const std::function<bool()>& terminou) {
+        while (p.EstadoEtapa(3) != 1 && !terminou()) std::this_thread::yield();
+        p.Cancela();
+        pediuCancelamento = true;
+        while (!terminou()) std::this_thread::yield();
+    });
+    EXPECT_TRUE(tarde.Sucesso);
+    EXPECT_FALSE(tarde.Cancelado);
+    EXPECT_EQ(apresentador.vistos, (std::vector<std::string>{"990074", "990075"}));
+    EXPECT_EQ(teste::ContaLinhas(db(), "QMDTBG04_VINCULO_EMPREGATICIO"), 6);
+    EXPECT_EQ(TAplicacao::LeDataPagamento(db()), kRecolhimento);
 
     // Refused: the report question with its own text, then where to find the report.
     SetUp();
