@@ -25,11 +25,22 @@ namespace {
 
 std::string Utf8(std::string_view bytes) { return Win1252ParaUtf8(bytes); }
 
-// Digits only once the blanks around are gone (an empty field is a number: zero).
-bool SoNumero(std::string_view campo) { return SoDigitos(Apara(campo)); }
+bool Brancos(std::string_view campo) {
+    for (char c : campo)
+        if (c != ' ') return false;
+    return true;
+}
 
-// The value of a field of digits (blanks around allowed); 0 when it is not one. Fields are at
-// most 15 digits, so the value always fits.
+// A number of the file: every byte of the field a digit. Trimming first would read an amount
+// whose last digit became a blank, tab or control byte with its scale shifted.
+bool NumeroCompleto(std::string_view campo) { return !campo.empty() && SoDigitos(campo); }
+
+// A number the record may leave out: all blanks means not given (0); anything else must be a
+// whole number as above.
+bool NumeroOuBranco(std::string_view campo) { return Brancos(campo) || NumeroCompleto(campo); }
+
+// The value of a field of digits (an optional one may be all blanks); 0 when it is not one.
+// Fields are at most 15 digits, so the value always fits.
 int64_t Numero(std::string_view campo) {
     const std::string_view t = Apara(campo);
     if (t.empty() || t.size() > 18) return 0;
@@ -86,6 +97,8 @@ int TipoLinha(std::string_view linha) {
     }
 }
 
+std::string TextoTamanho(std::string_view linha) { return "Tamanho da linha: " + std::to_string(linha.size()); }
+
 bool EhComplemento(int tipo) { return tipo >= kComplemento1 && tipo <= kComplemento3; }
 
 std::string Maiusculo(std::string_view texto) {
@@ -102,12 +115,6 @@ std::string SemZeros(std::string_view campo) {
     const std::string_view t = Apara(campo);
     if (!t.empty() && SoDigitos(t) && Numero(t) == 0) return {};
     return std::string(t);
-}
-
-bool Brancos(std::string_view campo) {
-    for (char c : campo)
-        if (c != ' ') return false;
-    return true;
 }
 
 int Codigo(const std::string& codigo) { return ParaInteiro(codigo); }
@@ -363,7 +370,13 @@ void TArqFolha::AchadoRotulo(int i, int mensagem, const char* rotulo, std::strin
 }
 
 bool TArqFolha::Digitos(int i, std::string_view campo, const char* rotulo) {
-    if (SoNumero(campo)) return true;
+    if (NumeroCompleto(campo)) return true;
+    AchadoRotulo(i, 11, rotulo, campo);
+    return false;
+}
+
+bool TArqFolha::DigitosOpcional(int i, std::string_view campo, const char* rotulo) {
+    if (NumeroOuBranco(campo)) return true;
     AchadoRotulo(i, 11, rotulo, campo);
     return false;
 }
@@ -489,11 +502,16 @@ bool TArqFolha::VerificaEstrutura() {
     }
     preencheCabecalho();
 
+    const int antes = achados_;
     int ultimo10 = -1, ultimo40 = -1;
     for (int i = 0; i < n; ++i) {
         VerificaCancelamento();
         const std::string_view l = Linhas[i];
         const int t = TipoLinha(l);
+        // Column 360 alone does not show a line break that went missing: two records joined
+        // still have the end mark there, and the second would be dropped unseen.
+        if (l.size() != kTamanhoLinha && t < 0)
+            Registra(i, kMensagemTamanhoLinha, TextoTamanho(l), Contexto::Cabecalho);
         if (t < 0) {
             Achado(i, 113, Le(l, kTipoRegistro), Contexto::Cabecalho);
             return false;
@@ -524,8 +542,11 @@ bool TArqFolha::VerificaEstrutura() {
                 r.CodigoMovimentacao = Le(l40, r40::Movimentacao);
             }
         }
+        if (l.size() != kTamanhoLinha) Registra(i, kMensagemTamanhoLinha, TextoTamanho(l));
         Progresso().Avanca();
     }
+    // Every line of a wrong size is recorded; the file stops here.
+    if (achados_ != antes) return false;
 
     int responsaveis = 0, trailers = 0;
     for (int i = 0; i < n; ++i) {
@@ -570,21 +591,21 @@ bool TArqFolha::VerificaIdentificacao() {
 void TArqFolha::VerificaIdentificacaoLinha(int i, int t) {
     const TRegRegistro& r = Registros[i];
     bool tipoValido = false;
-    if (!SoNumero(r.TipoInscricao)) {
+    if (!NumeroCompleto(r.TipoInscricao)) {
         AchadoRotulo(i, 11, "Tipo de Inscrição: ", r.TipoInscricao);
     } else {
         const int64_t tipo = Numero(r.TipoInscricao);
         tipoValido = tipo == kTipoInscricaoCNPJ || tipo == kTipoInscricaoCEI;
         if (!tipoValido) Achado(i, 129, r.TipoInscricao);
     }
-    if (!SoNumero(r.Inscricao)) {
+    if (!NumeroCompleto(r.Inscricao)) {
         AchadoRotulo(i, 11, "Inscrição: ", r.Inscricao);
     } else if (tipoValido) {
         const int tipo = static_cast<int>(Numero(r.TipoInscricao));
         if (!ValidaInscricao(tipo, Numero(r.Inscricao))) Achado(i, tipo == kTipoInscricaoCNPJ ? 21 : 18, r.Inscricao);
     }
     if (t == kResponsavel || t == kEmpresa) return;
-    if (!SoNumero(r.Pis)) {
+    if (!NumeroCompleto(r.Pis)) {
         AchadoRotulo(i, 11, "PIS/PASEP: ", r.Pis);
     } else {
         trabalhador_->Pis = std::string(r.Pis);
@@ -593,7 +614,7 @@ void TArqFolha::VerificaIdentificacaoLinha(int i, int t) {
     TDateTime admissao;
     if (!LeData(r.DataAdmissao, admissao)) AchadoRotulo(i, 212, "Data de Admissão: ", r.DataAdmissao);
     else if (admissao != NullDate && admissao < k02011900) Achado(i, 43, r.DataAdmissao);
-    if (!SoNumero(r.Categoria)) AchadoRotulo(i, 11, "Categoria: ", r.Categoria);
+    if (!NumeroCompleto(r.Categoria)) AchadoRotulo(i, 11, "Categoria: ", r.Categoria);
 }
 
 // ---------------------------------------------------------------- contents
@@ -848,9 +869,9 @@ void TArqFolha::VerificaTrabalhador(int i) {
     if (tipo != kTipoInscricaoCNPJ && tipo != kTipoInscricaoCEI) Achado(i, 129, Le(l, r40::TipoInscricao));
     else if (!ValidaInscricao(tipo, v.Chave.Inscricao))
         Achado(i, tipo == kTipoInscricaoCNPJ ? 21 : 18, Le(l, r40::Inscricao));
-    if (Digitos(i, Le(l, r40::TipoTomador), "Tipo Inscrição Tomador: ") && !v.ValidaTipoTomador())
+    if (DigitosOpcional(i, Le(l, r40::TipoTomador), "Tipo Inscrição Tomador: ") && !v.ValidaTipoTomador())
         Achado(i, v.CodigoMensagem(), Le(l, r40::TipoTomador));
-    if (Digitos(i, Le(l, r40::InscricaoTomador), "Inscrição Tomador: ") && !v.ValidaInscricaoTomador())
+    if (DigitosOpcional(i, Le(l, r40::InscricaoTomador), "Inscrição Tomador: ") && !v.ValidaInscricaoTomador())
         Achado(i, v.CodigoMensagem(), Le(l, r40::InscricaoTomador));
     {
         std::string conteudo(Le(l, r40::Admissao));
@@ -858,10 +879,10 @@ void TArqFolha::VerificaTrabalhador(int i) {
     }
     if (!v.ValidaCategoria(false)) Achado(i, v.CodigoMensagem(), Le(l, r40::Categoria));
     if (!t.ValidaNome()) Achado(i, t.CodigoMensagem(), Le(l, r40::Nome));
-    if (Digitos(i, Le(l, r40::Cpf), "CPF: ") && !t.ValidaCpf()) Achado(i, t.CodigoMensagem(), Le(l, r40::Cpf));
-    if (Digitos(i, Le(l, r40::Ctps), "Número CTPS: ") && !t.ValidaCtps(true))
+    if (DigitosOpcional(i, Le(l, r40::Cpf), "CPF: ") && !t.ValidaCpf()) Achado(i, t.CodigoMensagem(), Le(l, r40::Cpf));
+    if (DigitosOpcional(i, Le(l, r40::Ctps), "Número CTPS: ") && !t.ValidaCtps(true))
         Achado(i, t.CodigoMensagem(), Le(l, r40::Ctps));
-    if (Digitos(i, Le(l, r40::SerieCtps), "Serie CTPS: ") && !t.ValidaSerieCtps(true))
+    if (DigitosOpcional(i, Le(l, r40::SerieCtps), "Serie CTPS: ") && !t.ValidaSerieCtps(true))
         Achado(i, t.CodigoMensagem(), Le(l, r40::SerieCtps));
     if (Digitos(i, Le(l, r40::Sexo), "Sexo: ") && !t.ValidaSexo()) Achado(i, t.CodigoMensagem(), Le(l, r40::Sexo));
     if (Digitos(i, Le(l, r40::GrauInstrucao), "Grau Instrução: ") && !t.ValidaGrauInstrucao())
@@ -875,19 +896,19 @@ void TArqFolha::VerificaTrabalhador(int i) {
     if (!v.ValidaSaque()) Achado(i, v.CodigoMensagem(), Le(l, r40::Saque));
 
     // Bank, agency, account: each only when the one before passed.
-    bool ok = Digitos(i, Le(l, r40::Banco), "Banco: ");
+    bool ok = DigitosOpcional(i, Le(l, r40::Banco), "Banco: ");
     if (ok && !v.ValidaBanco()) {
         Achado(i, v.CodigoMensagem(), Le(l, r40::Banco));
         ok = false;
     }
     if (ok) {
-        ok = Digitos(i, Le(l, r40::Agencia), "Agência: ");
+        ok = DigitosOpcional(i, Le(l, r40::Agencia), "Agência: ");
         if (ok && !v.ValidaAgencia()) {
             Achado(i, v.CodigoMensagem(), Le(l, r40::Agencia));
             ok = false;
         }
     }
-    if (ok && Digitos(i, Le(l, r40::Conta), "Conta Corrente: ") && !v.ValidaConta())
+    if (ok && DigitosOpcional(i, Le(l, r40::Conta), "Conta Corrente: ") && !v.ValidaConta())
         Achado(i, v.CodigoMensagem(), Le(l, r40::Conta));
 
     if (Data(i, Le(l, r40::Opcao), "Data Opção: ", data) && !v.ValidaOpcao())
@@ -902,7 +923,7 @@ void TArqFolha::VerificaTrabalhador(int i) {
     }
     if (Data(i, Le(l, r40::DataDissidio), "Data Dissídio: ", data)) {
         if (!r.ValidaDataDissidio()) Achado(i, r.CodigoMensagem(), Le(l, r40::DataDissidio));
-        else if (Digitos(i, Le(l, r40::ValorDissidio), "Valor Dissídio: ") && !r.ValidaValorDissidio())
+        else if (DigitosOpcional(i, Le(l, r40::ValorDissidio), "Valor Dissídio: ") && !r.ValidaValorDissidio())
             Achado(i, r.CodigoMensagem(), Le(l, r40::ValorDissidio));
     }
     if (Digitos(i, Le(l, r40::RemuneracaoAnterior), "Valor Remuneração do Mês Anterior a Rescisão: ") &&
@@ -911,16 +932,16 @@ void TArqFolha::VerificaTrabalhador(int i) {
     if (Digitos(i, Le(l, r40::RemuneracaoRescisao), "Valor Remuneração do Mês da Rescisão: ") &&
         !r.ValidaRemuneracaoRescisao())
         Achado(i, r.CodigoMensagem(), Le(l, r40::RemuneracaoRescisao));
-    if (Digitos(i, Le(l, r40::AvisoPrevio), "Valor Aviso Indenizado: ") && !r.ValidaAvisoIndenizado())
+    if (DigitosOpcional(i, Le(l, r40::AvisoPrevio), "Valor Aviso Indenizado: ") && !r.ValidaAvisoIndenizado())
         Achado(i, r.CodigoMensagem(), Le(l, r40::AvisoPrevio));
     if (!r.ValidaValoresI3(false)) Achado(i, r.CodigoMensagem(), Le(l, r40::Movimentacao));
     if (!r.ValidaIndicativoPensao()) Achado(i, r.CodigoMensagem(), Le(l, r40::TipoPensao));
 
     // Alimony: the kind says which of percentage and amount may be given.
     const std::string_view percentual = Le(l, r40::PercentualPensao), valor = Le(l, r40::ValorPensao);
-    const bool percentualNumerico = SoNumero(percentual), valorNumerico = SoNumero(valor);
+    const bool percentualNumerico = NumeroOuBranco(percentual), valorNumerico = NumeroOuBranco(valor);
     const std::string& pensao = r.TipoPensao;
-    if (Digitos(i, percentual, "Valor Percentual da Pensão: ")) {
+    if (DigitosOpcional(i, percentual, "Valor Percentual da Pensão: ")) {
         if ((pensao == "P" || pensao == "N") && valorNumerico && Numero(valor) > 0) {
             Achado(i, 334, valor);
         } else if (!r.ValidaPensaoPercentual()) {
@@ -930,13 +951,13 @@ void TArqFolha::VerificaTrabalhador(int i) {
             Achado(i, r.CodigoMensagem(), percentual);
         }
     }
-    if (Digitos(i, valor, "Valor da Pensão: ")) {
+    if (DigitosOpcional(i, valor, "Valor da Pensão: ")) {
         if ((pensao == "V" || pensao == "N") && percentualNumerico && Numero(percentual) > 0)
             Achado(i, 335, percentual);
         else if (!r.ValidaPensaoValor())
             Achado(i, r.CodigoMensagem(), valor);
     }
-    Digitos(i, Le(l, r40::Saldo), "Valor de Saldo Informado pela Empresa: ");
+    DigitosOpcional(i, Le(l, r40::Saldo), "Valor de Saldo Informado pela Empresa: ");
     Brancos(i, Le(l, r40::Brancos));
     Marca(i);
 
@@ -965,7 +986,7 @@ void TArqFolha::VerificaComplemento(int i, int tipo) {
 
     auto zero = [&](int k) {
         const std::string_view comp = Le(l, r43::Competencia(k)), valor = Le(l, r43::Valor(k));
-        return SoNumero(comp) && Numero(comp) == 0 && SoNumero(valor) && Numero(valor) == 0;
+        return NumeroOuBranco(comp) && Numero(comp) == 0 && NumeroOuBranco(valor) && Numero(valor) == 0;
     };
     auto preenchido = [&](int k) { return Numero(Le(l, r43::Competencia(k))) > 0 && Numero(Le(l, r43::Valor(k))) > 0; };
     bool todosZero = true;
@@ -988,8 +1009,12 @@ void TArqFolha::VerificaComplemento(int i, int tipo) {
         }
         c.Ano = std::string(ano);
         c.Mes = std::string(mes);
-        if (!c.ValidaCompetencia(true)) Achado(i, c.CodigoMensagem(), MesAno(comp));
-        if (Digitos(i, valor, "Valor da Competência: ")) {
+        // The rule trims year and month apart: a blank or control byte inside the competence
+        // would pass it and then read as no competence when written (the pair and those after
+        // it lost). A pair left out is all blanks.
+        if (!NumeroOuBranco(comp)) Achado(i, 34, MesAno(comp));
+        else if (!c.ValidaCompetencia(true)) Achado(i, c.CodigoMensagem(), MesAno(comp));
+        if (DigitosOpcional(i, valor, "Valor da Competência: ")) {
             c.Remuneracao = Reais(valor);
             if (!c.ValidaRemuneracao()) Achado(i, c.CodigoMensagem(), MesAno(comp));
         }

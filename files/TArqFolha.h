@@ -82,6 +82,8 @@ struct TResumoFolha {
 
 // The message of a link already closed or processed that the file would bring back.
 inline constexpr int kMensagemVinculoFechado = 487;
+// The message of a line kept for import whose size is not the layout's 360 bytes.
+inline constexpr int kMensagemTamanhoLinha = 488;
 
 class TArqFolha : public TArquivo {
 public:
@@ -143,8 +145,13 @@ private:
     bool VerificaAdmissaoTrabalhador(int i, std::string& conteudo);
     bool VerificaDataMovimentacao();
     bool VerificaFpas();
-    // Digits only (after trimming blanks), else 11 with the label; answers whether it passed.
+    // A number the record must carry: every byte of the field a digit, else 11 with the label;
+    // answers whether it passed.
     bool Digitos(int i, std::string_view campo, const char* rotulo);
+    // A number the record may leave out (service taker, CPF, work booklet, bank account, the
+    // amounts that depend on another field, unused complement pairs): all blanks means not
+    // given; anything else is checked as by Digitos.
+    bool DigitosOpcional(int i, std::string_view campo, const char* rotulo);
     // A ddmmyyyy field: blank or zeros is no date; not a date records 212 with the label.
     bool Data(int i, std::string_view campo, const char* rotulo, TDateTime& data);
     void Brancos(int i, std::string_view campo);

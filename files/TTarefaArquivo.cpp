@@ -68,8 +68,9 @@ void ExecutaTarefa(TTarefaArquivo& tarefa, TIbxUtils& db, const EsperaTarefa& es
     });
     espera(progresso, [&] { return terminou.load(); });
     trabalhador.join();
-    tarefa.Cancelado = progresso.Cancelado();
-    if (tarefa.Cancelado) tarefa.Sucesso = false;
+    // Cancelled means nothing was written: a cancel asked for once the job had committed its
+    // data (while a display was rebuilt, or too late to stop the commit) leaves a success.
+    tarefa.Cancelado = progresso.Cancelado() && !tarefa.Sucesso;
     tarefa.Concluido = true;
     tarefa.Finaliza();
 }

@@ -56,7 +56,10 @@ public:
     // Tells the user how the job ended.
     virtual void Finaliza() {}
 
+    // Set by the job once its file operation has succeeded, its data committed: from then
+    // on a cancel no longer counts.
     bool Sucesso = false;
+    // The user cancelled and the job ended before committing anything.
     bool Cancelado = false;
     bool Iniciado = false;
     bool Concluido = false;

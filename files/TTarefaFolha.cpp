@@ -13,6 +13,23 @@ constexpr const char* kTextoRelatorio =
     "990209 - Não foi possível finalizar a validação do arquivo. Deseja visualizar/imprimir o relatório de "
     "inconsistência?";
 
+// The work after the commit shows its progress as usual, but a cancel no longer stops it: the
+// data is written, and a tree rebuilt half-way would hide part of it.
+class TProgressoSemCancelamento : public IProgresso {
+public:
+    explicit TProgressoSemCancelamento(IProgresso& p) : p_(p) {}
+    void Prepara(int tipo, const std::string& titulo, const std::vector<std::string>& etapas) override {
+        p_.Prepara(tipo, titulo, etapas);
+    }
+    void Etapa(int n) override { p_.Etapa(n); }
+    void DefineMaximo(int n) override { p_.DefineMaximo(n); }
+    void Avanca(bool alarga) override { p_.Avanca(alarga); }
+    bool Cancelado() const override { return false; }
+
+private:
+    IProgresso& p_;
+};
+
 }  // namespace
 
 TTarefaFolha::TTarefaFolha(TIbxUtils& db, std::string arquivo) : Arquivo(std::move(arquivo)), db_(db) {}
@@ -45,9 +62,10 @@ void TTarefaFolha::Executa(IProgresso& progresso) {
     if (a.Importa()) {
         Sucesso = true;
         if (Ganchos.ReconstroiArvore) {
-            progresso.Etapa(4);
-            Ganchos.ReconstroiArvore(progresso);
-            progresso.Etapa(8);
+            TProgressoSemCancelamento semCancelamento(progresso);
+            semCancelamento.Etapa(4);
+            Ganchos.ReconstroiArvore(semCancelamento);
+            semCancelamento.Etapa(8);
         }
     }
     Resultado = a.CodigoMensagem();

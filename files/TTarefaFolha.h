@@ -16,7 +16,7 @@ class TIbxUtils;
 // What other parts of the program do around the import; each may be empty.
 struct TGanchosFolha {
     // The navigation tree rebuilt after a successful import (between stages 4 and 8, on the
-    // worker thread).
+    // worker thread). It runs after the commit, so its progress never reports a cancel.
     std::function<void(IProgresso&)> ReconstroiArvore;
     // The balance request for the imported records, when the user accepts it (finishing step).
     std::function<void(const std::vector<TRegRegistro>&)> SolicitaSaldo;

@@ -104,12 +104,16 @@ public:
         t.Commit();
         p.Etapa(7);
         Sucesso = true;
+        // Work after the commit (a display being rebuilt) during which the cancel arrives.
+        if (esperaCancelamentoAposGravar)
+            while (!p.Cancelado()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Falhou(const std::exception* e) override { Resultado = e ? "erro" : "cancelado"; }
     void Finaliza() override { threadFinaliza = std::this_thread::get_id(); }
 
     std::thread::id threadFinaliza;
     int esperaCancelamentoNa = -1;
+    bool esperaCancelamentoAposGravar = false;
 
 private:
     TIbxUtils& db_;
@@ -158,6 +162,24 @@ TEST_F(ArquivoBancoTest, CancelarOuFalharNaoDeixaDadosNemTransacaoMasGuardaOsAch
         EXPECT_EQ(Inconsistencias(), 1);  // the finding outlives the rollback
         EXPECT_FALSE(db().InTransaction());
     }
+}
+
+// Cancel means "nothing was written": a cancel that comes once the data is committed does not
+// turn the outcome into one.
+TEST_F(ArquivoBancoTest, CancelarDepoisDaGravacaoNaoDesfazOSucesso) {
+    db().ExecSQL("DELETE FROM QMDTBG03_EMPREGADO");
+    TarefaTeste t(db(), 20, false);
+    t.esperaCancelamentoAposGravar = true;
+    ExecutaTarefa(t, db(), [&](TProgressoCompartilhado& p, const std::function<bool()>& terminou) {
+        while (p.EstadoEtapa(2) != 2 && !terminou()) std::this_thread::yield();
+        p.Cancela();
+        while (!terminou()) std::this_thread::yield();
+    });
+    EXPECT_TRUE(t.Sucesso);
+    EXPECT_FALSE(t.Cancelado);
+    EXPECT_TRUE(t.Resultado.empty());
+    EXPECT_EQ(Empregados(db()), 20);
+    EXPECT_FALSE(db().InTransaction());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -323,7 +325,11 @@ const CasoFalha kEstrutura[] = {
     {"complemento logo apos empresa", [](auto& l) { l.erase(l.begin() + 10); }, 135, 11},
     {"trailer no meio", [](auto& l) { l.insert(l.begin() + 5, l.back()); }, 135, 6},
     {"segundo cabecalho", [](auto& l) { l.insert(l.begin() + 5, l[0]); }, 135, 6},
-    {"linha curta no meio", [](auto& l) { l[5].resize(200); }, 211, 6},
+    // Every line kept is 360 bytes: one too short, one with a byte more, two joined into one.
+    {"linha curta no meio", [](auto& l) { l[5].resize(200); }, 488, 6, "Tamanho da linha: 200"},
+    {"linha com um branco a mais", [](auto& l) { l[5] += ' '; }, 488, 6, "Tamanho da linha: 361"},
+    {"complementos unidos numa linha", [](auto& l) { l[3] += l[4]; l.erase(l.begin() + 4); }, 488, 4,
+     "Tamanho da linha: 720"},
 };
 INSTANTIATE_TEST_SUITE_P(Estrutura, FolhaRecusada, ::testing::ValuesIn(kEstrutura),
                          [](const auto& i) { return "c" + std::to_string(i.index); });
@@ -417,9 +423,121 @@ const CasoFalha kConteudo[] = {
      },
      292, 4},
     {"complemento com dissidio", Campo(kTrabalhador, 0, "dataDissidio", "01052024"), 277, 4, ""},
+    // 201101 with a byte that is not a digit: the month alone, trimmed, would still look valid.
+    {"competencia com branco no meio", Campo(43, 0, "competencia1", "2011 1"), 34, 4},
+    {"competencia com tabulacao no fim", Campo(43, 0, "competencia1", "20111\t"), 34, 4},
 };
 INSTANTIATE_TEST_SUITE_P(Conteudo, FolhaRecusada, ::testing::ValuesIn(kConteudo),
                          [](const auto& i) { return "c" + std::to_string(i.index); });
+
+TEST_F(FolhaTest, VinculoUnidoAoSeguintePorFaltaDeQuebraRecusaOArquivo) {
+    // Without complements one link follows the other: the second rode along unseen in the
+    // first's line, whose column 360 still holds the end mark.
+    TOpcoesGeradorFolha op = Opcoes();
+    op.percentualComplementos = 0;
+    auto linhas = GeraLinhasFolha(op);
+    ASSERT_EQ(linhas[2].compare(0, 2, "40"), 0);
+    ASSERT_EQ(linhas[3].compare(0, 2, "40"), 0);
+    linhas[2] += linhas[3];
+    linhas.erase(linhas.begin() + 3);
+    const std::string vazio = Retrato();
+    EXPECT_FALSE(Importa(linhas));
+    const auto a = Achados();
+    ASSERT_EQ(a.size(), 1u) << ::testing::PrintToString(a);
+    EXPECT_EQ(a[0].mensagem, 488);
+    EXPECT_EQ(a[0].linha, 3);
+    EXPECT_EQ(a[0].registro, "40");
+    EXPECT_EQ(a[0].conteudo, "Tamanho da linha: 720");
+    EXPECT_EQ(Retrato(), vazio);
+}
+
+// ---------------------------------------------------------------- numeric fields
+
+// A required number is read on its whole width: a blank, tab, NUL or control byte in place
+// of a digit (the last one shifts an amount's scale once trimmed) makes it not numeric.
+TEST_F(FolhaTest, NumeroComByteQueNaoEDigitoNaoENumerico) {
+    struct Caso {
+        int tipo;
+        int n;
+        const char* campo;
+        const char* rotulo;
+    };
+    const Caso casos[] = {
+        {kTrabalhador, 0, "remuneracaoRescisao", "Valor Remuneração do Mês da Rescisão: "},
+        {kTrabalhador, 0, "remuneracaoAnterior", "Valor Remuneração do Mês Anterior a Rescisão: "},
+        {kTrabalhador, 1, "avisoPrevio", "Valor Aviso Indenizado: "},
+        {kTrabalhador, 0, "saldo", "Valor de Saldo Informado pela Empresa: "},
+        {43, 0, "valor1", "Valor da Competência: "},
+        {44, 0, "valor2", "Valor da Competência: "},
+        {kTrabalhador, 1, "cpf", "CPF: "},
+        {kTrabalhador, 0, "conta", "Conta Corrente: "},
+        {kTrabalhador, 0, "horas", "Horas Trabalhadas: "},
+        {kTrabalhador, 0, "sexo", "Sexo: "},
+        {kTrabalhador, 0, "pis", "PIS/PASEP: "},
+        {kTrabalhador, 2, "categoria", "Categoria: "},
+        {kEmpresa, 0, "tipoInscricao", "Tipo de Inscrição: "},
+        {kEmpresa, 0, "fpas", "FPAS: "},
+        {kEmpresa, 1, "cnae", "CNAE: "},
+        {kResponsavel, 0, "tipoRemessa", "Tipo Remessa: "},
+        {kResponsavel, 0, "tipoInscricao", "Tipo de Inscrição: "},
+        {kResponsavel, 0, "cep", "CEP: "},
+    };
+    // In place of the last byte, then in place of the first.
+    const std::pair<char, bool> bytes[] = {{' ', true}, {'\t', true}, {'\0', true}, {'\x1F', true}, {' ', false}};
+    for (const Caso& c : casos) {
+        for (const auto& [byte, ultimo] : bytes) {
+            SetUp();
+            auto linhas = Linhas();
+            std::string& linha = L(linhas, c.tipo, c.n);
+            TCampoLeiaute campo;
+            ASSERT_TRUE(CampoPorNome(c.tipo, c.campo, campo)) << c.campo;
+            const size_t pos = campo.pos - 1 + (ultimo ? campo.tam - 1 : 0);
+            linha[pos] = byte;
+            const int numero = static_cast<int>(&linha - linhas.data()) + 1;
+            const std::string onde = std::string(c.campo) + " byte " + std::to_string(static_cast<int>(byte)) +
+                                     (ultimo ? " no fim" : " no inicio");
+            const std::string vazio = Retrato();
+            EXPECT_FALSE(Importa(linhas)) << onde;
+            const auto a = Achados();  // contents read back without trailing blanks and controls
+            const std::string rotulo(AparaDireita(c.rotulo));
+            const bool achou = std::any_of(a.begin(), a.end(), [&](const Achado& x) {
+                return x.mensagem == 11 && x.linha == numero && x.conteudo.rfind(rotulo, 0) == 0;
+            });
+            EXPECT_TRUE(achou) << onde << ": " << ::testing::PrintToString(a);
+            EXPECT_EQ(Retrato(), vazio) << onde;
+        }
+    }
+}
+
+// Blank means "not given" only where the record may leave the number out.
+TEST_F(FolhaTest, NumerosOpcionaisEmBrancoContinuamAceitos) {
+    TOpcoesGeradorFolha op = Opcoes();
+    op.percentualComplementos = 0;
+    auto linhas = GeraLinhasFolha(op);
+    std::string& v = L(linhas, kTrabalhador, 1);
+    for (const char* c : {"cpf", "banco", "agencia", "conta", "tipoTomador", "inscricaoTomador", "valorDissidio",
+                          "percentualPensao", "valorPensao", "saldo"})
+        ASSERT_TRUE(DefineCampo(v, c, "")) << c;
+    // Category 5 carries no work booklet.
+    std::string& d = L(linhas, kTrabalhador, 2);
+    for (const char* c : {"ctps", "serieCtps"}) ASSERT_TRUE(DefineCampo(d, c, "")) << c;
+    ASSERT_TRUE(DefineCampo(d, "categoria", "05"));
+    ASSERT_TRUE(Importa(linhas)) << codigo_ << " " << ::testing::PrintToString(Achados());
+    auto r = db().Query("SELECT V.NU_BANCO_CONTA, E.NU_INSCRICAO_CPF, R.VR_SALDO_RESCISORIO FROM "
+                        "QMDTBG04_VINCULO_EMPREGATICIO V JOIN QMDTBG03_EMPREGADO E ON E.NU_PIS = V.NU_PIS JOIN "
+                        "QMDTBG06_INFORMACAO_RESCISAO R ON " + JuncaoChaveVinculo("R", "V") + " WHERE V.NU_PIS = ?",
+                        {static_cast<long long>(PisGerado(1100000001))});
+    ASSERT_FALSE(r->IsEmpty());
+    EXPECT_TRUE(r->Field(0).IsNull());
+    EXPECT_TRUE(r->Field(1).IsNull());
+    EXPECT_DOUBLE_EQ(r->Field(2).AsFloat(), 0.0);
+    auto c = db().Query("SELECT E.NU_CTPS, V.NU_CATEGORIA FROM QMDTBG03_EMPREGADO E JOIN QMDTBG04_VINCULO_EMPREGATICIO "
+                        "V ON V.NU_PIS = E.NU_PIS WHERE E.NU_PIS = ?",
+                        {static_cast<long long>(PisGerado(1100000002))});
+    ASSERT_FALSE(c->IsEmpty());
+    EXPECT_TRUE(c->Field(0).IsNull());
+    EXPECT_EQ(c->Field(1).AsInteger(), 5);
+}
 
 TEST_F(FolhaTest, NomeComAcentoGuardaAsColunasEOConteudo) {
     auto linhas = Linhas();
@@ -503,6 +621,28 @@ TEST_F(FolhaTest, TarefaDaFolhaMostraODesfechoNaThreadDoChamador) {
     EXPECT_TRUE(ok.Sucesso);
     EXPECT_EQ(apresentador.vistos, (std::vector<std::string>{"990074", "990075"}));
     EXPECT_EQ(registros, 18u);
+
+    // Cancelled while the tree is rebuilt, after the commit: still a success, data and messages
+    // as above.
+    SetUp();
+    apresentador.vistos.clear();
+    apresentador.resposta = mrNao;
+    std::atomic<bool> pediuCancelamento{false};
+    TTarefaFolha tarde(db(), Grava(Linhas()));
+    tarde.Ganchos.ReconstroiArvore = [&](IProgresso&) {
+        while (!pediuCancelamento) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ExecutaTarefa(tarde, db(), [&](TProgressoCompartilhado& p, const std::function<bool()>& terminou) {
+        while (p.EstadoEtapa(3) != 1 && !terminou()) std::this_thread::yield();
+        p.Cancela();
+        pediuCancelamento = true;
+        while (!terminou()) std::this_thread::yield();
+    });
+    EXPECT_TRUE(tarde.Sucesso);
+    EXPECT_FALSE(tarde.Cancelado);
+    EXPECT_EQ(apresentador.vistos, (std::vector<std::string>{"990074", "990075"}));
+    EXPECT_EQ(teste::ContaLinhas(db(), "QMDTBG04_VINCULO_EMPREGATICIO"), 6);
+    EXPECT_EQ(TAplicacao::LeDataPagamento(db()), kRecolhimento);
 
     // Refused: the report question with its own text, then where to find the report.
     SetUp();
