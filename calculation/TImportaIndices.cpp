@@ -137,11 +137,19 @@ bool LeDados(const std::string& caminho, const TArquivoPacote& arquivo, std::vec
     return true;
 }
 
-std::string InsercaoPreparada(const TArquivoPacote& arquivo, const std::vector<int>& colunas) {
+// Our own insert for the columns a line names. A typed literal's text goes through a CAST to
+// its type, so that the engine reads it as it reads the literal.
+std::string InsercaoPreparada(const TArquivoPacote& arquivo, const TLinhaPacote& linha) {
     std::string nomes, marcas;
-    for (size_t k = 0; k < colunas.size(); ++k) {
-        nomes += (k ? ", " : "") + std::string(arquivo.colunas[colunas[k]].nome);
-        marcas += k ? ", ?" : "?";
+    for (size_t k = 0; k < linha.colunas.size(); ++k) {
+        nomes += (k ? ", " : "") + std::string(arquivo.colunas[linha.colunas[k]].nome);
+        marcas += k ? ", " : "";
+        switch (linha.conversoes[k]) {
+            case ConversaoPacote::Nenhuma: marcas += "?"; break;
+            case ConversaoPacote::Data: marcas += "CAST(? AS DATE)"; break;
+            case ConversaoPacote::Hora: marcas += "CAST(? AS TIME)"; break;
+            case ConversaoPacote::DataHora: marcas += "CAST(? AS TIMESTAMP)"; break;
+        }
     }
     return "INSERT INTO " + std::string(arquivo.tabela) + " (" + nomes + ") VALUES (" + marcas + ")";
 }
@@ -213,10 +221,11 @@ std::string TImportaIndices::Importa(const std::string& caminhoZip) {
         TTransacao transacao(db_);
         for (const auto& a : arquivos) db_.ExecSQL(std::string("DELETE FROM ") + a.tabela);
         for (size_t i = 0; i < arquivos.size(); ++i) {
-            std::map<std::vector<int>, TComandoPtr> comandos;
+            // One prepared insert for each shape of line (columns named, typed literals).
+            std::map<std::pair<std::vector<int>, std::vector<ConversaoPacote>>, TComandoPtr> comandos;
             for (const auto& l : linhas[i]) {
-                auto& cmd = comandos[l.colunas];
-                if (!cmd) cmd = db_.Prepara(InsercaoPreparada(arquivos[i], l.colunas));
+                auto& cmd = comandos[{l.colunas, l.conversoes}];
+                if (!cmd) cmd = db_.Prepara(InsercaoPreparada(arquivos[i], l));
                 db_.ExecSQL(*cmd, l.valores);
             }
         }
