@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calculation/TDiaUtil.h"
@@ -16,7 +17,9 @@
 #include "calculation/TIndices.h"
 #include "calculation/TPacoteIndices.h"
 #include "calculation/TPacoteSintetico.h"
+#include "core/Formatacao.h"
 #include "core/TAplicacao.h"
+#include "registry/ChaveVinculo.h"
 #include "support/BancoTeste.h"
 
 namespace fs = std::filesystem;
@@ -170,9 +173,58 @@ Alteracao Acrescenta(const std::string& arquivo, const std::string& linha) {
     return [=](std::vector<TEntradaPacote>& e) { Entrada(e, arquivo).conteudo += linha + "\r\n"; };
 }
 
+Alteracao Conteudo(const std::string& arquivo, const std::string& texto) {
+    return [=](std::vector<TEntradaPacote>& e) { Entrada(e, arquivo).conteudo = texto; };
+}
+
+Alteracao Substitui(const std::string& arquivo, const std::string& de, const std::string& para) {
+    return [=](std::vector<TEntradaPacote>& e) {
+        std::string& c = Entrada(e, arquivo).conteudo;
+        for (size_t p = c.find(de); p != std::string::npos; p = c.find(de, p + para.size())) c.replace(p, de.size(), para);
+    };
+}
+
+// Keeps only the lines that hold (or, with sem, that lack) a piece of text.
+Alteracao Filtra(const std::string& arquivo, const std::string& trecho, bool sem = false) {
+    return [=](std::vector<TEntradaPacote>& e) {
+        std::string& c = Entrada(e, arquivo).conteudo;
+        std::string resto;
+        for (size_t ini = 0, fim; ini < c.size(); ini = fim + 1) {
+            fim = c.find('\n', ini);
+            const std::string linha = c.substr(ini, fim - ini + 1);
+            if ((linha.find(trecho) != std::string::npos) != sem) resto += linha;
+        }
+        c = resto;
+    };
+}
+
 class ImportaIndicesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { banco_ = new teste::BancoTemporario(); }
+    // The 05/2024 edital already loaded, and an employer with a link still open whose balance
+    // complement (06/2023) the import computed under it.
+    static void SetUpTestSuite() {
+        banco_ = new teste::BancoTemporario();
+        db().ExecSQL("INSERT INTO QMDTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NO_RAZAO_SOCIAL, "
+                     "IC_ESTADO_EMPRESA) VALUES (1, 11222333000181, 'COMERCIO TESTE', 'R')");
+        const ChaveVinculo vinculo{1, 11222333000181, 12000000019, 1, D(1, 3, 2010)};
+        Parametros p = ParametrosChave(vinculo);
+        db().ExecSQL("INSERT INTO QMDTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                     "NU_CATEGORIA, DT_ADMISSAO_VINCULO, DT_OPCAO, DT_MOVIMENTACAO_VINCULO, CO_MOVIMENTACAO, "
+                     "IC_ESTADO_MOVIMENTO) VALUES (?, ?, ?, ?, ?, '2010-03-01', '2024-04-15', 'I1', 0)",
+                     p);
+        db().ExecSQL("INSERT INTO QMDTBG06_INFORMACAO_RESCISAO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                     "NU_CATEGORIA, DT_ADMISSAO_VINCULO) VALUES (?, ?, ?, ?, ?)",
+                     p);
+        db().ExecSQL("INSERT INTO QMDTBG07_COMPLEMENTO_SALDO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+                     "DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, MM_COMPETENCIA, VR_REMUNERACAO, VR_DEPOSITO) "
+                     "VALUES (?, ?, ?, ?, ?, 1, 2023, 6, 10000, 1.00)",
+                     p);
+        const std::string zip = banco_->Pastas().Quil() + "IndicesZEVO.zip";
+        GravaPacote(zip, Pacote(), kMarcaSintetico);
+        TImportaIndices importacao(db(), banco_->Pastas().Temp());
+        ASSERT_EQ(importacao.Importa(zip), "0074") << importacao.Detalhe();
+        ASSERT_NE(Complemento(), "1,00 1,00") << "o complemento segue o edital carregado";
+    }
     static void TearDownTestSuite() { delete banco_; }
     static TIbxUtils& db() { return banco_->db(); }
 
@@ -212,7 +264,14 @@ protected:
             s += std::string(t) + "=" + std::to_string(teste::ContaLinhas(db(), t)) + " ";
         auto r = db().Query("SELECT MIN(DT_UTIL) AS A, MAX(DT_UTIL) AS B FROM QMDTBT15_DIA_UTIL");
         return s + r->FieldByName("A").AsString() + "-" + r->FieldByName("B").AsString() + " edital " +
-               FormataDataHora("dd/mm/yyyy", TAplicacao::LeDataEdital(db()));
+               FormataDataHora("dd/mm/yyyy", TAplicacao::LeDataEdital(db())) + " complemento " + Complemento();
+    }
+
+    // The complement's deposit and the link's stored total.
+    static std::string Complemento() {
+        auto r = db().Query("SELECT (SELECT SUM(VR_DEPOSITO) FROM QMDTBG07_COMPLEMENTO_SALDO), "
+                            "(SELECT SUM(VR_DEPOSITO_CMPLO_SALDO) FROM QMDTBG06_INFORMACAO_RESCISAO) FROM RDB$DATABASE");
+        return FormataValor(r->Field(0).AsFloat()) + " " + FormataValor(r->Field(1).AsFloat());
     }
 
     // The business days and the pro-rata rows as stored (coefficients to 12 digits), and how
@@ -326,6 +385,34 @@ INSTANTIATE_TEST_SUITE_P(
                               "INSERT INTO QMDTBT18_INDICE_PRORATA (DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA) "
                               "VALUES ('2024-05-01', '2024-02-30');"),
                    "não foram gravados"},
+        // The stamp says nothing of the content: files that leave a table empty, or rows that
+        // make no window, refuse the package before anything follows from them.
+        CasoRecusa{"DiaUtilVazio", Conteudo("DIAUTIL", ""), "DIAUTIL não traz nenhuma linha"},
+        CasoRecusa{"DiaUtilSoDeLinhasEmBranco", Conteudo("DIAUTIL", "\r\n \t\r\n\n"), "DIAUTIL não traz nenhuma linha"},
+        CasoRecusa{"GuiaVazia", Conteudo("GUIARESCISORIA", ""), "GUIARESCISORIA não traz nenhuma linha"},
+        CasoRecusa{"SimplificadoVazio", Conteudo("SIMPLIFICADO", "\r\n"), "SIMPLIFICADO não traz nenhuma linha"},
+        CasoRecusa{"ProRataVazio", Conteudo("PRORATA", ""), "PRORATA não traz nenhuma linha"},
+        CasoRecusa{"DiasUteisAcabamAntesDoFimDaVigencia", Filtra("DIAUTIL", "'2024-06-", true), "dias úteis"},
+        CasoRecusa{"DiasUteisDeOutroAno", Conteudo("DIAUTIL", kDiaUtil + "\r\n"), "dias úteis"},
+        CasoRecusa{"DiasUteisSemUmDiaDoProRata", Filtra("DIAUTIL", "'2024-05-20'", true), "20/05/2024"},
+        CasoRecusa{"ProRataComDoisEditais",
+                   Acrescenta("PRORATA",
+                              "INSERT INTO QMDTBT18_INDICE_PRORATA (DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA) "
+                              "VALUES ('2024-04-01', '2024-05-10');"),
+                   "mais de um edital"},
+        CasoRecusa{"EditalForaDoPrimeiroDia", Substitui("PRORATA", "('2024-05-01',", "('2024-05-02',"),
+                   "02/05/2024"},
+        CasoRecusa{"ProRataAlemDaVigencia",
+                   Acrescenta("PRORATA",
+                              "INSERT INTO QMDTBT18_INDICE_PRORATA (DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA) "
+                              "VALUES ('2024-05-01', '2024-06-10');"),
+                   "vigência"},
+        // Only the window's June days: its first date would give the program the June window.
+        CasoRecusa{"ProRataSoDoMesSeguinte", Filtra("PRORATA", "'2024-06-"), "vigência"},
+        CasoRecusa{"GuiaDeOutroEdital", Substitui("GUIARESCISORIA", "VALUES ('2024-05-01'", "VALUES ('2024-04-01'"),
+                   "GUIARESCISORIA não traz índices do edital 05/2024"},
+        CasoRecusa{"SimplificadoDeOutroEdital", Substitui("SIMPLIFICADO", "VALUES ('2024-05-01'", "VALUES ('2024-04-01'"),
+                   "SIMPLIFICADO não traz índices do edital 05/2024"},
         // Well formed but refused by the database in the last table: the others roll back.
         CasoRecusa{"LinhaRepetidaNoUltimoArquivo",
                    [](auto& e) {
@@ -493,6 +580,62 @@ TEST_F(ImportaIndicesTest, LiteraisEmOutrasFormasGravamOsMesmosIndices) {
 
     ASSERT_EQ(Importa(entradas), "0074") << detalhe_;
     EXPECT_EQ(Indices(), esperado);
+}
+
+// Rewrites the uncompressed size an archive declares for one entry, in its local header and in
+// the central directory: a forged archive can say anything there.
+void DeclaraTamanho(const std::string& caminho, const std::string& nome, uint32_t tamanho) {
+    std::string z;
+    {
+        std::ifstream f(caminho, std::ios::binary);
+        z.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    const auto le16 = [&](size_t p) { return static_cast<unsigned char>(z[p]) | static_cast<unsigned char>(z[p + 1]) << 8; };
+    int trocas = 0;
+    // (signature, offset of the name length, offset of the name, offset of the size)
+    for (const auto& [assinatura, comprimento, inicio, campo] :
+         {std::tuple{std::string("PK\x03\x04", 4), 26, 30, 22}, std::tuple{std::string("PK\x01\x02", 4), 28, 46, 24}})
+        for (size_t p = z.find(assinatura); p != std::string::npos; p = z.find(assinatura, p + 4))
+            if (p + inicio + nome.size() <= z.size() && static_cast<size_t>(le16(p + comprimento)) == nome.size() &&
+                z.compare(p + inicio, nome.size(), nome) == 0) {
+                for (int k = 0; k < 4; ++k) z[p + campo + k] = static_cast<char>(tamanho >> (8 * k));
+                ++trocas;
+            }
+    ASSERT_EQ(trocas, 2) << nome;
+    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << z;
+}
+
+// An entry larger than any genuine index file is refused before it fills the disk or the
+// memory: by the size it declares, before extraction, and by what it really inflates to.
+TEST_F(ImportaIndicesTest, EntradaGrandeDemaisNaoEExtraida) {
+    struct Caso {
+        const char* nome;
+        std::string conteudo;   // what the entry really holds
+        uint32_t declarado;     // the size the archive declares
+        const char* motivo;
+    };
+    const auto pacote = Pacote();
+    const std::string& original = Entrada(pacote, "DIAUTIL").conteudo;
+    const Caso casos[] = {
+        {"declara 2 GiB", original, 0x80000000u, "DIAUTIL declara 2147483648 bytes, acima do limite de 64 MiB"},
+        // Blank lines compress to almost nothing: a small archive that inflates past the limit.
+        {"declara o tamanho original", std::string(kTamanhoMaximoEntradaPacote + 1, '\n'),
+         static_cast<uint32_t>(original.size()), "DIAUTIL extraído passa do limite de 64 MiB"},
+    };
+    for (const Caso& c : casos) {
+        auto entradas = pacote;
+        Entrada(entradas, "DIAUTIL").conteudo = c.conteudo;
+        const std::string caminho = pasta_.Caminho() + "IndicesZEVO.zip";
+        GravaPacote(caminho, entradas, kMarcaSintetico);
+        entradas.clear();
+        DeclaraTamanho(caminho, "DIAUTIL", c.declarado);
+        const std::string antes = Retrato();
+        TImportaIndices importacao(db(), banco_->Pastas().Temp());
+        EXPECT_EQ(importacao.Importa(caminho), "0192") << c.nome;
+        EXPECT_NE(importacao.Detalhe().find(c.motivo), std::string::npos) << c.nome << ": " << importacao.Detalhe();
+        EXPECT_EQ(Retrato(), antes) << c.nome;
+        EXPECT_TRUE(fs::is_empty(banco_->Pastas().Temp())) << c.nome;
+    }
 }
 
 // The dates in memory are emptied inside the transaction: after a rollback they are read again.
