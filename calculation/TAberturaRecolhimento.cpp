@@ -61,7 +61,9 @@ bool TAberturaRecolhimento::ValidaData(TDateTime data) {
         if (!BD().Query("SELECT FIRST 1 1 FROM QMDTBT18_INDICE_PRORATA WHERE DT_RECOLHIMENTO_PRORATA = ?", p)->IsEmpty())
             return true;
         const TVigencia janela = CarregaVigencia(BD());
-        if (!janela.Contem(data)) return Falha("0201", {TextoJanela()});
+        // Without an index package there is no window to name: ask for the package instead.
+        if (janela.Vazia()) return Falha("0489");
+        if (!janela.Contem(data)) return Falha("0201", {TextoVigencia(true, janela.inicio)});
         if (BD().Query("SELECT DT_UTIL AS DATA FROM QMDTBT15_DIA_UTIL WHERE DT_UTIL = ?", p)->IsEmpty())
             return Falha("0397");
         // A business day the package gave no pro-rata index for: refused with a message rather

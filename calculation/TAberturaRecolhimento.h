@@ -29,10 +29,11 @@ public:
     // The payment date typed on the screen ("dd/mm/yyyy" or its digits): "0062" when empty,
     // "0063" when it is not a date; otherwise ValidaData.
     bool ValidaTexto(const std::string& texto, TDateTime& data);
-    // A payment date of the loaded pro-rata table is accepted. Otherwise: inside the validity
-    // window but not a business day "0397"; outside the window "0201" (ParametrosMensagem gives
-    // the window); a business day of the window that the pro-rata table lacks "0372" (the
-    // edital's month and the date), since no calculation could use it.
+    // A payment date of the loaded pro-rata table is accepted. Otherwise: no index package
+    // loaded "0489"; inside the validity window but not a business day "0397"; outside the
+    // window "0201" (ParametrosMensagem gives the window); a business day of the window that the
+    // pro-rata table lacks "0372" (the edital's month and the date), since no calculation could
+    // use it.
     bool ValidaData(TDateTime data);
     // The replacements of the message of the last refusal.
     const std::vector<std::string>& ParametrosMensagem() const { return parametros_; }

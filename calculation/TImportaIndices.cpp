@@ -16,6 +16,7 @@
 #include "calculation/ManutencaoComplementos.h"
 #include "calculation/TIndices.h"
 #include "calculation/TPacoteIndices.h"
+#include "core/Formatacao.h"
 #include "core/TAplicacao.h"
 
 namespace quil {
@@ -25,6 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kEntradasPacote = 8;
+
+std::string TextoLimite() {
+    return "limite de " + std::to_string(kTamanhoMaximoEntradaPacote >> 20) + " MiB por arquivo";
+}
 
 std::string Maiusculas(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -89,9 +94,16 @@ bool ExtraiPacote(const std::string& caminhoZip, const std::string& pasta, std::
 
         zip_stat_t st;
         zip_stat_init(&st);
+        if (zip_stat_index(zip, i, 0, &st) < 0 || !(st.valid & ZIP_STAT_MTIME) || !(st.valid & ZIP_STAT_SIZE)) {
+            detalhe = "não foi possível ler " + nome + " do pacote";
+            return false;
+        }
+        if (st.size > kTamanhoMaximoEntradaPacote) {
+            detalhe = nome + " declara " + std::to_string(st.size) + " bytes, acima do " + TextoLimite();
+            return false;
+        }
         zip_file_t* entrada = zip_fopen_index(zip, i, 0);
-        if (!entrada || zip_stat_index(zip, i, 0, &st) < 0 || !(st.valid & ZIP_STAT_MTIME)) {
-            if (entrada) zip_fclose(entrada);
+        if (!entrada) {
             detalhe = "não foi possível ler " + nome + " do pacote";
             return false;
         }
@@ -99,9 +111,19 @@ bool ExtraiPacote(const std::string& caminhoZip, const std::string& pasta, std::
         std::ofstream saida(destino, std::ios::binary | std::ios::trunc);
         char buf[65536];
         zip_int64_t lidos;
-        while ((lidos = zip_fread(entrada, buf, sizeof buf)) > 0) saida.write(buf, lidos);
+        uint64_t total = 0;
+        // The declared size may lie: what really comes out is counted too.
+        while ((lidos = zip_fread(entrada, buf, sizeof buf)) > 0) {
+            total += static_cast<uint64_t>(lidos);
+            if (total > kTamanhoMaximoEntradaPacote) break;
+            saida.write(buf, lidos);
+        }
         zip_fclose(entrada);
         saida.close();
+        if (total > kTamanhoMaximoEntradaPacote) {
+            detalhe = nome + " extraído passa do " + TextoLimite();
+            return false;
+        }
         if (lidos < 0 || !saida) {
             detalhe = "não foi possível extrair " + nome;
             return false;
@@ -137,11 +159,65 @@ bool LeDados(const std::string& caminho, const TArquivoPacote& arquivo, std::vec
     return true;
 }
 
-std::string InsercaoPreparada(const TArquivoPacote& arquivo, const std::vector<int>& colunas) {
+std::string Data(TDateTime d) { return FormataDataHora("dd/mm/yyyy", d); }
+
+// The stamp covers only the files' times, not what they hold. Run on the rows just inserted,
+// inside the import's transaction and before anything follows from them: they must make one
+// usable edital. Empty when they do; otherwise why not.
+std::string ConfereIndices(TIbxUtils& db) {
+    // The pro-rata rows give the edital and the validity window the program works with.
+    auto r = db.Query("SELECT COUNT(DISTINCT DT_EDITAL_PRORATA), MIN(DT_EDITAL_PRORATA), "
+                      "MIN(DT_RECOLHIMENTO_PRORATA), MAX(DT_RECOLHIMENTO_PRORATA) FROM QMDTBT18_INDICE_PRORATA");
+    if (r->IsEmpty() || r->Field(0).AsInteger() == 0) return "PRORATA não traz nenhuma linha";
+    if (r->Field(0).AsInteger() > 1) return "PRORATA traz mais de um edital";
+    const TDateTime edital = r->Field(1).AsDateTime();
+    const TDateTime primeiro = r->Field(2).AsDateTime(), ultimo = r->Field(3).AsDateTime();
+    int ano, mes, dia;
+    DecodeDate(edital, ano, mes, dia);
+    if (dia != 1) return "o edital do PRORATA, " + Data(edital) + ", não é o primeiro dia de um mês";
+    const TVigencia vigencia = VigenciaDoMes(edital);
+    const std::string textoEdital = FormataDataHora("mm/yyyy", edital);
+    // The window is taken from the earliest payment date (CarregaVigencia): it must be the
+    // edital's own, and hold every payment date.
+    if (CarregaVigencia(db).inicio != vigencia.inicio || !vigencia.Contem(primeiro) || !vigencia.Contem(ultimo))
+        return "as datas de recolhimento do PRORATA (" + Data(primeiro) + " a " + Data(ultimo) +
+               ") não formam a vigência do edital " + textoEdital + " (" + TextoVigencia(true, edital) + ")";
+
+    const Parametros p{Parametro::Data(edital)};
+    if (db.Query("SELECT FIRST 1 1 FROM QMDTBT16_INDICE_GUIA_RESCISORIA WHERE DT_EDITAL_GUIA = ?", p)->IsEmpty())
+        return "GUIARESCISORIA não traz índices do edital " + textoEdital;
+    if (db.Query("SELECT FIRST 1 1 FROM QMDTBT17_INDICE_SIMPLIFICADO WHERE DT_EDITAL_SIMPLIFICADO = ?", p)->IsEmpty())
+        return "SIMPLIFICADO não traz índices do edital " + textoEdital;
+
+    // The business days reach across the whole window, and every payment date of the pro-rata
+    // table is one of them.
+    auto d = db.Query("SELECT MIN(DT_UTIL), MAX(DT_UTIL) FROM QMDTBT15_DIA_UTIL");
+    const TDateTime de = d->IsEmpty() ? NullDate : d->Field(0).AsDateTime();
+    const TDateTime ate = d->IsEmpty() ? NullDate : d->Field(1).AsDateTime();
+    if (de == NullDate || de > vigencia.inicio || ate < vigencia.fim)
+        return "os dias úteis do DIAUTIL (" + (de == NullDate ? std::string("nenhum") : Data(de) + " a " + Data(ate)) +
+               ") não cobrem a vigência " + TextoVigencia(true, edital);
+    auto falta = db.Query("SELECT MIN(P.DT_RECOLHIMENTO_PRORATA) FROM QMDTBT18_INDICE_PRORATA P WHERE NOT EXISTS "
+                          "(SELECT 1 FROM QMDTBT15_DIA_UTIL D WHERE D.DT_UTIL = P.DT_RECOLHIMENTO_PRORATA)");
+    if (!falta->IsEmpty() && !falta->Field(0).IsNull())
+        return "a data de recolhimento " + Data(falta->Field(0).AsDateTime()) +
+               " do PRORATA não está entre os dias úteis do DIAUTIL";
+    return {};
+}
+
+// Our own insert for the columns a line names. A typed literal's text goes through a CAST to
+// its type, so that the engine reads it as it reads the literal.
+std::string InsercaoPreparada(const TArquivoPacote& arquivo, const TLinhaPacote& linha) {
     std::string nomes, marcas;
-    for (size_t k = 0; k < colunas.size(); ++k) {
-        nomes += (k ? ", " : "") + std::string(arquivo.colunas[colunas[k]].nome);
-        marcas += k ? ", ?" : "?";
+    for (size_t k = 0; k < linha.colunas.size(); ++k) {
+        nomes += (k ? ", " : "") + std::string(arquivo.colunas[linha.colunas[k]].nome);
+        marcas += k ? ", " : "";
+        switch (linha.conversoes[k]) {
+            case ConversaoPacote::Nenhuma: marcas += "?"; break;
+            case ConversaoPacote::Data: marcas += "CAST(? AS DATE)"; break;
+            case ConversaoPacote::Hora: marcas += "CAST(? AS TIME)"; break;
+            case ConversaoPacote::DataHora: marcas += "CAST(? AS TIMESTAMP)"; break;
+        }
     }
     return "INSERT INTO " + std::string(arquivo.tabela) + " (" + nomes + ") VALUES (" + marcas + ")";
 }
@@ -204,22 +280,29 @@ std::string TImportaIndices::Importa(const std::string& caminhoZip) {
     }
     // Every line is read before anything is written: a refused package changes nothing.
     std::vector<std::vector<TLinhaPacote>> linhas(arquivos.size());
-    for (size_t i = 0; i < arquivos.size(); ++i)
+    for (size_t i = 0; i < arquivos.size(); ++i) {
         if (!LeDados(pasta.caminho + "/" + arquivos[i].nome, arquivos[i], linhas[i], detalhe))
             return Recusa("0192", detalhe);
+        // An empty file would empty its table: no edital comes without all four.
+        if (linhas[i].empty()) return Recusa("0192", std::string(arquivos[i].nome) + " não traz nenhuma linha");
+    }
 
     TAplicacao& app = TAplicacao::Instancia();
     try {
         TTransacao transacao(db_);
         for (const auto& a : arquivos) db_.ExecSQL(std::string("DELETE FROM ") + a.tabela);
         for (size_t i = 0; i < arquivos.size(); ++i) {
-            std::map<std::vector<int>, TComandoPtr> comandos;
+            // One prepared insert for each shape of line (columns named, typed literals).
+            std::map<std::pair<std::vector<int>, std::vector<ConversaoPacote>>, TComandoPtr> comandos;
             for (const auto& l : linhas[i]) {
-                auto& cmd = comandos[l.colunas];
-                if (!cmd) cmd = db_.Prepara(InsercaoPreparada(arquivos[i], l.colunas));
+                auto& cmd = comandos[{l.colunas, l.conversoes}];
+                if (!cmd) cmd = db_.Prepara(InsercaoPreparada(arquivos[i], l));
                 db_.ExecSQL(*cmd, l.valores);
             }
         }
+        // Rolled back by the guard: nothing of a refused package stays.
+        const std::string motivo = ConfereIndices(db_);
+        if (!motivo.empty()) return Recusa("0192", motivo);
         // The open collection's payment date belongs to the previous edital.
         db_.ExecSQL("DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
         app.DefineDataPagamento(NullDate);

@@ -1,12 +1,21 @@
 #pragma once
-// Import of the monthly index package: checks the archive and the stamps, then replaces the
-// four index tables in one transaction, closes the open collection and brings the balance
-// complements up to the new edital.
+// Import of the monthly index package: checks the archive, the stamps and every line, then
+// replaces the four index tables in one transaction, checks that the new rows make one usable
+// edital, closes the open collection and brings the balance complements up to the new edital.
+#include <cstdint>
 #include <string>
 
 #include "core/TIbxUtils.h"
 
 namespace quil {
+
+// The largest data or companion file an index package may hold, by the size its archive
+// declares and by what it really inflates to. A genuine package is a few MB: the largest file,
+// the guide table, pairs every business due date of the recent months with every payment date
+// of the window (about 2 MB for two years of due dates), and the business days since 1967 take
+// about 1 MB. 64 MiB leaves room for decades of due dates while keeping a forged archive from
+// filling the disk and the memory.
+inline constexpr uint64_t kTamanhoMaximoEntradaPacote = uint64_t{64} << 20;
 
 // The names the import accepts: "IndicesZEVO.zip" exactly, or "IND_ZEVO.ZIP" in any case.
 bool NomeArquivoIndicesAceito(const std::string& caminho);

@@ -37,16 +37,25 @@ int64_t CarimboPacote(int dia, int mes, int ano, int hora, int minuto);
 // Written as the companion's first line: at least 13 digits.
 std::string TextoCarimbo(int64_t carimbo);
 
-// One data line read as values to bind: column indices into the file's column list, and the
-// value of each.
+// How our own insert receives a value: as bound, or through the type a typed literal
+// (DATE '...', TIME '...', TIMESTAMP '...') names, so that the engine reads its text as it
+// would read the literal.
+enum class ConversaoPacote : char { Nenhuma, Data, Hora, DataHora };
+
+// One data line read as values to bind: column indices into the file's column list, the value
+// of each, and how each is received.
 struct TLinhaPacote {
     std::vector<int> colunas;
     Parametros valores;
+    std::vector<ConversaoPacote> conversoes;
 };
 
 // Accepts only  INSERT INTO <the file's table> [(<its columns>)] VALUES (<literals>) [;]
-// with literals NULL, numbers, and dates written 'yyyy-mm-dd' (a quoted text, apostrophes
-// doubled inside). Anything else, including a second statement, is refused with a reason.
+// Literals are those an INSERT ... VALUES takes: NULL; numbers, signed, with decimals, exponent
+// or 0x hex; texts '...' (apostrophes doubled inside), q'{...}', X'hex', with or without a
+// character set introducer; typed DATE/TIME/TIMESTAMP '...'. Texts are bound as text and the
+// engine converts them (dates in any form it reads). Anything else, including a comment, an
+// expression or a second statement, is refused with a reason.
 bool InterpretaLinhaPacote(const TArquivoPacote& arquivo, std::string_view linha, TLinhaPacote& saida,
                            std::string& motivo);
 

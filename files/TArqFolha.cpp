@@ -728,6 +728,7 @@ void TArqFolha::VerificaResponsavel(int i) {
     TDateTime data;
     if (!LeData(campo, data)) Registra(i, 63, conteudo);
     else if (data == NullDate) Registra(i, 62, conteudo);
+    else if (ambiente_.vigencia.Vazia()) Registra(i, 489, conteudo);  // no index package yet
     else if (!ambiente_.vigencia.Contem(data)) Registra(i, 201, conteudo);
     else if (!ambiente_.calendario || !ambiente_.calendario->EhDiaUtil(data)) Registra(i, 397, conteudo);
 

@@ -107,6 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
         return nome;
     });
 
+// Before any index package there is no window to show: the refusal asks for the package.
+TEST_F(AberturaTest, SemTabelaDeIndicesPedeAImportacao) {
+    TTransacao semIndices(db());  // rolled back at the end: the suite's rows come back
+    db().ExecSQL("DELETE FROM QMDTBT18_INDICE_PRORATA");
+    TAberturaRecolhimento abertura(db());
+    EXPECT_TRUE(abertura.TextoJanela().empty());
+    for (const char* data : {"20/05/2024", "10/06/2024"}) {
+        EXPECT_FALSE(abertura.Abre(std::string(data))) << data;
+        EXPECT_EQ(abertura.CodigoMensagem(), "0489") << data;
+        EXPECT_TRUE(abertura.ParametrosMensagem().empty()) << data;
+    }
+    EXPECT_EQ(Linhas(), "1 11222333000181 20/05/2024;");
+    EXPECT_EQ(TAplicacao::Instancia().DataPagamento(), D(20, 5, 2024));
+}
+
 TEST_F(AberturaTest, DataAceitaGravaALinhaEDepoisADataDoPrograma) {
     TAberturaRecolhimento abertura(db());
     ASSERT_TRUE(abertura.Abre(std::string("10/05/2024"))) << abertura.CodigoMensagem();

@@ -539,6 +539,20 @@ TEST_F(FolhaTest, NumerosOpcionaisEmBrancoContinuamAceitos) {
     EXPECT_EQ(c->Field(1).AsInteger(), 5);
 }
 
+// Before any index package there is no window: the file's payment date is refused with the
+// message that asks for the package (0201 would show an empty window).
+TEST_F(FolhaTest, SemTabelaDeIndicesPedeAImportacao) {
+    db().ExecSQL("DELETE FROM QMDTBT18_INDICE_PRORATA");
+    const bool importou = Importa(Linhas());
+    const auto a = Achados();
+    ASSERT_EQ(TImportaIndices(db(), banco_->Pastas().Temp()).Importa(banco_->Pastas().Quil() + "IndicesZEVO.zip"),
+              "0074");
+    EXPECT_FALSE(importou);
+    ASSERT_EQ(a.size(), 1u) << ::testing::PrintToString(a);
+    EXPECT_EQ(a[0].mensagem, 489);
+    EXPECT_EQ(a[0].linha, 1);
+}
+
 TEST_F(FolhaTest, NomeComAcentoGuardaAsColunasEOConteudo) {
     auto linhas = Linhas();
     DefineCampo(linhas[2], "nome", "JOS\xC9 DA SILVA");  // Windows-1252: one byte for the accented letter
