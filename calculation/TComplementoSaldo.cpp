@@ -214,6 +214,8 @@ double TComplementoSaldo::CalculaDeposito() {
     } catch (const EBancoDados& e) {
         RegistraFalhaBanco(e);
         return -1;
+    } catch (const std::invalid_argument&) {
+        return -1;  // a competence that is not a year and month: no deposit can be computed
     }
 }
 

@@ -171,14 +171,8 @@ bool TInconsistencia::ListaPorArquivo() {
         "ARQ.CO_REGISTRO, ARQ.NU_LINHA_ERRO";
     const std::string filtro = Apara(FiltroArquivo);
     if (filtro.empty()) return CarregaConsulta(ordem);
-    int tipo = 0;
-    try {
-        tipo = std::stoi(filtro);
-    } catch (const EBancoDados& e) {
-        RegistraFalhaBanco(e);
-        DefineCodigoMensagem("0144");
-        return false;
-    }
+    // The filter is one of the file kinds the program sets; anything else is a misuse.
+    const int tipo = std::stoi(filtro);
     return CarregaConsulta("WHERE ARQ.NU_ARQUIVO = ?" + ordem, {tipo});
 }
 
@@ -212,9 +206,8 @@ bool TInconsistencia::RegistraFechamento(const std::string& codigoMensagem, cons
     Inicializa();
     try {
         NumeroMensagem = std::stoi(Apara(codigoMensagem));
-    } catch (const EBancoDados& e) {
-        RegistraFalhaBanco(e);
-        NumeroMensagem = 0;
+    } catch (const std::logic_error&) {
+        NumeroMensagem = 0;  // not a message number: nothing to record
     }
     NumeroArquivoErro = naRescisao;
     TipoInscricaoResponsavel = tipoResponsavel;

@@ -9,6 +9,7 @@
 #include "core/CodigoPagina.h"
 #include "core/Formatacao.h"
 #include "core/TAplicacao.h"
+#include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "files/LeiauteFolha.h"
 #include "registry/TEmpresa.h"
@@ -1111,7 +1112,8 @@ bool TArqFolha::Grava() {
         throw;
     } catch (const EFalhaGravacao& e) {
         codigo = e.codigo;
-    } catch (const std::exception&) {
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
         codigo = "0144";
     }
     comandos_.reset();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/TIbxUtils.h"
+#include "core/TMensagens.h"
 
 namespace quil {
 
@@ -62,7 +63,8 @@ void ExecutaTarefa(TTarefaArquivo& tarefa, TIbxUtils& db, const EsperaTarefa& es
         // The worker never leaves its transaction behind (cancelled, failed or forgotten).
         try {
             if (db.InTransaction()) db.Rollback();
-        } catch (...) {
+        } catch (const EBancoDados& e) {
+            RegistraFalhaBanco(e);
         }
         terminou = true;
     });

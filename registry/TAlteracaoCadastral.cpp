@@ -17,12 +17,17 @@ constexpr const char* kTabela = "QMDTBG05_ALTERACAO_CADASTRAL";
 constexpr const char* kChave =
     "NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND NU_PIS = ? AND NU_CATEGORIA = ? AND DT_ADMISSAO_VINCULO = ?";
 
+// A field of the record that is not a number: a refusal ("0011"), not a database failure.
+struct ECampoNumerico : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
 // A numeric field held as text: blank binds NULL; anything but digits is refused before
 // it reaches a statement.
 Parametro Numero(const std::string& texto) {
     const std::string_view t = Apara(texto);
     if (t.empty()) return Parametro::Nulo();
-    if (!SoDigitos(t) || t.size() > 18) throw std::invalid_argument("campo numérico inválido: " + texto);
+    if (!SoDigitos(t) || t.size() > 18) throw ECampoNumerico("campo numérico inválido: " + texto);
     return Parametro(static_cast<long long>(ParaInteiro64(t)));
 }
 
@@ -122,8 +127,12 @@ bool TAlteracaoCadastral::Inclui() {
                      {Numero(TipoInscricao), Numero(Inscricao), Numero(Pis), Numero(Categoria),
                       Parametro::Data(DataAdmissao), Numero(TipoAlteracao), Numero(EmpregadoKorva),
                       Parametro(ConteudoAnterior), Parametro(Confirmacao), Numero(EmpresaKorva)});
+    } catch (const ECampoNumerico&) {
+        DefineCodigoMensagem("0011");
+        return false;
     } catch (const EBancoDados& e) {
         RegistraFalhaBanco(e);
+        DefineCodigoMensagem("0144");
         return false;
     }
     return true;
@@ -138,8 +147,12 @@ bool TAlteracaoCadastral::Altera() {
                      {Parametro(ConteudoAnterior), Parametro(Confirmacao), Numero(EmpresaKorva), Numero(EmpregadoKorva),
                       Numero(TipoInscricao), Numero(Inscricao), Numero(Pis), Numero(Categoria),
                       Parametro::Data(DataAdmissao), Numero(TipoAlteracao), Numero(EmpregadoKorva)});
+    } catch (const ECampoNumerico&) {
+        DefineCodigoMensagem("0011");
+        return false;
     } catch (const EBancoDados& e) {
         RegistraFalhaBanco(e);
+        DefineCodigoMensagem("0144");
         return false;
     }
     return true;
@@ -172,8 +185,12 @@ bool TAlteracaoCadastral::Exclui(bool todas) {
             p.push_back(Numero(TipoAlteracao));
         }
         BD().ExecSQL(sql, p);
+    } catch (const ECampoNumerico&) {
+        DefineCodigoMensagem("0011");
+        return false;
     } catch (const EBancoDados& e) {
         RegistraFalhaBanco(e);
+        DefineCodigoMensagem("0144");
         return false;
     }
     return true;

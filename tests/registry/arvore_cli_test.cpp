@@ -125,6 +125,6 @@ TEST_F(ArvoreCliTest, MostraMarcaEDesmarca) {
     s = Roda("arvore");
     EXPECT_NE(s.texto.find("  BETA COMERCIO\tE\t0\t1\t"), std::string::npos) << s.texto;
 
-    EXPECT_EQ(Roda("marcar --vinculo 1 22222222000191 99999999999 1 01/03/2015").codigo, 2);
+    EXPECT_EQ(Roda("marcar --vinculo 1 22222222000191 99999999999 1 01/03/2015").codigo, 1);  // not found
     EXPECT_EQ(Roda("marcar --empresa 3 1").codigo, 2);
 }
