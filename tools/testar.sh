@@ -9,7 +9,9 @@ bash tools/compilar.sh
 
 if [ "${QUIL_SEM_SANITIZADORES:-0}" = "1" ]; then exit 0; fi
 echo "== Testes sob AddressSanitizer e UndefinedBehaviorSanitizer (build-san/) =="
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIL_SANITIZADORES=ON >/dev/null
+# -O1 -g1: the sanitizers need no more, and the build is the longest step of the run.
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DQUIL_SANITIZADORES=ON >/dev/null
 cmake --build build-san -j"$(nproc)"
 # Any report ends the process with an error, which fails its test. Leaks inside the database
 # engine and the toolkit, which we do not build, are theirs (tools/lsan.supp).

@@ -247,7 +247,7 @@ const std::vector<Caso>& Casos() {
         {"importar arquivo inexistente", E::Indices, {"importar", "{F}nao/ZEVO.RE"}, 1},
         {"importar uma pasta", E::Indices, {"importar", "{F}modelos"}, 1},
         {"importar sem indices", E::Nova, {"importar", "{F}ZEVO.RE"}, 1},
-        {"importar recusado", E::Indices, {"importar", "{F}RECUSADA.RE"}, 1, "Arquivo recusado"},
+        {"importar recusado", E::Indices, {"importar", "{F}RECUSADA.RE"}, 1, "Conteúdo do campo"},
         {"importar recusado saida fechada", E::Indices, {"importar", "{F}RECUSADA.RE"}, 1, nullptr, false,
          Stdout::PipeFechado},
         {"importar banco em uso", E::Indices, {"importar", "{F}ZEVO.RE"}, 1, "já está aberto", true},
