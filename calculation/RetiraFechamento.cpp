@@ -3,9 +3,9 @@
 #include <string>
 
 #include "calculation/ManutencaoComplementos.h"
-#include "calculation/TRescisao.h"
 #include "core/TIbxUtils.h"
 #include "registry/TAlteracaoCadastral.h"
+#include "registry/TRescisao.h"
 #include "registry/TVinculo.h"
 
 namespace quil {

@@ -4,8 +4,8 @@
 
 #include "calculation/TDiaUtil.h"
 #include "calculation/TIndices.h"
-#include "calculation/TRescisao.h"
 #include "registry/TEmpresa.h"
+#include "registry/TRescisao.h"
 #include "registry/TVinculo.h"
 
 namespace quil {

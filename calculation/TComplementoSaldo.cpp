@@ -6,11 +6,11 @@
 #include "calculation/TCalculo.h"
 #include "calculation/TDiaUtil.h"
 #include "calculation/TIndices.h"
-#include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "core/Validacao.h"
+#include "registry/TRescisao.h"
 #include "registry/TVinculo.h"
 
 namespace quil {

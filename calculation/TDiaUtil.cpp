@@ -11,24 +11,7 @@ namespace {
 
 int64_t NumeroDia(TDateTime d) { return static_cast<int64_t>(std::floor(d)); }
 
-int DiasNoMes(int ano, int mes) {
-    static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (mes == 2 && ((ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0)) return 29;
-    return kDias[mes - 1];
-}
-
 }  // namespace
-
-TDateTime PrimeiroDiaMes(TDateTime data) { return DiaMesesAdiante(data, 0, 1); }
-
-TDateTime DiaMesesAdiante(TDateTime data, int meses, int dia) {
-    int ano, mes, d;
-    DecodeDate(std::floor(data), ano, mes, d);
-    int total = ano * 12 + (mes - 1) + meses;
-    ano = total / 12;
-    mes = total % 12 + 1;
-    return EncodeDate(ano, mes, std::min(dia, DiasNoMes(ano, mes)));
-}
 
 // --- ICalendario ---
 

@@ -80,10 +80,4 @@ private:
     mutable bool carregado_ = false;
 };
 
-// Calendar helpers shared by the index code.
-TDateTime PrimeiroDiaMes(TDateTime data);
-// The given day of the month that lies meses months from the date's month (the day is cut
-// to the length of that month).
-TDateTime DiaMesesAdiante(TDateTime data, int meses, int dia);
-
 }  // namespace quil

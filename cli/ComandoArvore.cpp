@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "calculation/TInconsistencia.h"
 #include "cli/Comandos.h"
 #include "cli/Contexto.h"
 #include "core/Formatacao.h"
 #include "core/TMensagens.h"
 #include "registry/TArvore.h"
+#include "registry/TInconsistencia.h"
 #include "registry/TResponsavel.h"
 #include "registry/TVinculo.h"
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "calculation/TCalculoVinculos.h"
-#include "calculation/TInconsistencia.h"
 #include "cli/Comandos.h"
 #include "cli/Contexto.h"
 #include "core/Formatacao.h"
 #include "core/TMensagens.h"
+#include "registry/TInconsistencia.h"
 #include "registry/TTabelasReferencia.h"
 
 namespace quil::cli {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "calculation/TInconsistencia.h"
 #include "cli/Comandos.h"
 #include "cli/Contexto.h"
 #include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "files/TTarefaFolha.h"
+#include "registry/TInconsistencia.h"
 
 namespace quil::cli {
 

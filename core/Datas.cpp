@@ -1,5 +1,6 @@
 #include "core/Datas.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -37,14 +38,17 @@ void CivilDeDias(int64_t z, int& ano, int& mes, int& dia) {
 
 constexpr int64_t kDias1899_12_30 = -25569;  // 30/12/1899 counted from 01/01/1970
 
+int DiasNoMes(int ano, int mes) {
+    static constexpr int kDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mes == 2 && ((ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0)) return 29;
+    return kDias[mes - 1];
+}
+
 }  // namespace
 
 bool DataValida(int ano, int mes, int dia) {
     if (ano < 1 || ano > 9999 || mes < 1 || mes > 12 || dia < 1) return false;
-    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int limite = dias[mes - 1];
-    if (mes == 2 && ((ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0)) limite = 29;
-    return dia <= limite;
+    return dia <= DiasNoMes(ano, mes);
 }
 
 TDateTime EncodeDate(int ano, int mes, int dia) {
@@ -94,6 +98,17 @@ TDateTime Agora() {
 TDateTime Hoje() { return std::trunc(Agora()); }
 
 bool EhNullDate(TDateTime valor) { return valor == NullDate; }
+
+TDateTime PrimeiroDiaMes(TDateTime data) { return DiaMesesAdiante(data, 0, 1); }
+
+TDateTime DiaMesesAdiante(TDateTime data, int meses, int dia) {
+    int ano, mes, d;
+    DecodeDate(std::floor(data), ano, mes, d);
+    const int total = ano * 12 + (mes - 1) + meses;
+    ano = total / 12;
+    mes = total % 12 + 1;
+    return EncodeDate(ano, mes, std::min(dia, DiasNoMes(ano, mes)));
+}
 
 std::string FormataDataHora(const std::string& formato, TDateTime valor) {
     const DataDecomposta d = DecodeDateTime(valor);

@@ -28,6 +28,11 @@ TDateTime Agora();
 TDateTime Hoje();
 bool EhNullDate(TDateTime valor);
 
+TDateTime PrimeiroDiaMes(TDateTime data);
+// The given day of the month that lies meses months from the date's month (the day is cut
+// to the length of that month).
+TDateTime DiaMesesAdiante(TDateTime data, int meses, int dia);
+
 // Formats with the Delphi-style letters the program uses: dd mm yyyy hh nn ss zzz,
 // and YYYYMMDDHHNNSSZZZ-style upper-case variants (case-insensitive).
 std::string FormataDataHora(const std::string& formato, TDateTime valor);

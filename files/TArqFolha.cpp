@@ -5,7 +5,6 @@
 
 #include "calculation/TComplementoSaldo.h"
 #include "calculation/TDiaUtil.h"
-#include "calculation/TRescisao.h"
 #include "core/CodigoPagina.h"
 #include "core/Formatacao.h"
 #include "core/TAplicacao.h"
@@ -13,6 +12,7 @@
 #include "core/Validacao.h"
 #include "files/LeiauteFolha.h"
 #include "registry/TEmpresa.h"
+#include "registry/TRescisao.h"
 #include "registry/TResponsavel.h"
 #include "registry/TTabelasReferencia.h"
 #include "registry/TTrabalhador.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "calculation/TInconsistencia.h"
+#include "core/IProgresso.h"
 #include "core/TNegocio.h"
-#include "files/IProgresso.h"
+#include "registry/TInconsistencia.h"
 
 namespace quil {
 

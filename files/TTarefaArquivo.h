@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/IProgresso.h"
+#include "core/IProgresso.h"
 
 namespace quil {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "calculation/TContaEmpregado.h"
-#include "calculation/TInconsistencia.h"
-#include "calculation/TRescisao.h"
+#include "core/IProgresso.h"
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "core/Validacao.h"
-#include "files/IProgresso.h"
+#include "registry/TContaEmpregado.h"
 #include "registry/TEmpresa.h"
+#include "registry/TInconsistencia.h"
+#include "registry/TRescisao.h"
 #include "registry/TResponsavel.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
 #include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TEstabelecimento.h"
+#include "registry/TRescisao.h"
 #include "registry/TTabelasReferencia.h"
 #include "registry/TVinculo.h"
 

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstdio>
 
-#include "calculation/TInconsistencia.h"
-#include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
 #include "core/TMensagens.h"
 #include "core/Validacao.h"
 #include "registry/TEmpresa.h"
+#include "registry/TInconsistencia.h"
+#include "registry/TRescisao.h"
 #include "registry/TResponsavel.h"
 #include "registry/TTabelasReferencia.h"
 #include "registry/TTrabalhador.h"

@@ -7,10 +7,10 @@
 #include <vector>
 #include <string>
 
-#include "calculation/TInconsistencia.h"
-#include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
 #include "core/Validacao.h"
+#include "registry/TInconsistencia.h"
+#include "registry/TRescisao.h"
 #include "registry/TTabelasReferencia.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"

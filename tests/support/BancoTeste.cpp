@@ -39,7 +39,7 @@ struct PastaTravas {
 
 // A program folder built once and copied by every test that asks for one: the databases are
 // identical, and building takes about a second per test process. It is keyed by the data
-// files and the library that builds it, so any change there makes a new one.
+// files and the library that builds it (core), so any change there makes a new one.
 std::string ChaveModelo(const std::string& pastaDados) {
     std::hash<std::string> h;
     size_t chave = 0;
@@ -51,7 +51,7 @@ std::string ChaveModelo(const std::string& pastaDados) {
     };
     std::error_code ec;
     for (fs::recursive_directory_iterator it(pastaDados, ec), fim; !ec && it != fim; it.increment(ec)) soma(it->path());
-    soma(fs::read_symlink("/proc/self/exe", ec).parent_path() / "libquil.so");
+    soma(fs::read_symlink("/proc/self/exe", ec).parent_path() / "libquil_core.so");
     char buf[32];
     std::snprintf(buf, sizeof buf, "%016zx", chave);
     return buf;

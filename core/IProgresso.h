@@ -1,7 +1,7 @@
 #pragma once
-// What a file operation tells the progress display while it runs on the worker thread,
-// and the cancel flag it reads between lines. Implementations must accept calls from the
-// worker thread.
+// What a long operation (a file job, the building of the tree) tells the progress display
+// while it runs on the worker thread, and the cancel flag it reads between steps.
+// Implementations must accept calls from the worker thread.
 #include <string>
 #include <vector>
 

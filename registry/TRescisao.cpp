@@ -1,9 +1,9 @@
-#include "calculation/TRescisao.h"
+#include "registry/TRescisao.h"
 
 #include <cctype>
 #include <cmath>
 
-#include "calculation/TDiaUtil.h"
+#include "core/Datas.h"
 #include "core/Formatacao.h"
 #include "core/TMensagens.h"
 #include "core/Validacao.h"

@@ -1,12 +1,12 @@
-#include "calculation/TContaEmpregado.h"
+#include "registry/TContaEmpregado.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
 
-#include "calculation/TRescisao.h"
 #include "core/TMensagens.h"
+#include "registry/TRescisao.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"
 

@@ -2,8 +2,8 @@
 // and the rules a reported account must pass.
 #include <gtest/gtest.h>
 
-#include "calculation/TContaEmpregado.h"
-#include "calculation/TRescisao.h"
+#include "registry/TContaEmpregado.h"
+#include "registry/TRescisao.h"
 #include "registry/TTabelasReferencia.h"
 #include "registry/TTrabalhador.h"
 #include "support/BancoTeste.h"

@@ -1,4 +1,4 @@
-#include "calculation/TInconsistencia.h"
+#include "registry/TInconsistencia.h"
 
 #include <cctype>
 

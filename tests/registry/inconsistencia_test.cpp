@@ -1,7 +1,7 @@
 // Findings recorded, listed and cleared by file kind.
 #include <gtest/gtest.h>
 
-#include "calculation/TInconsistencia.h"
+#include "registry/TInconsistencia.h"
 #include "support/BancoTeste.h"
 
 using namespace quil;

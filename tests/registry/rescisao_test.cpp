@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "calculation/TRescisao.h"
 #include "core/Formatacao.h"
 #include "core/Validacao.h"
+#include "registry/TRescisao.h"
 #include "registry/TTabelasReferencia.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"

@@ -1,0 +1,103 @@
+# Compiles, with the exact command the build uses for a source of PASTA, one file that includes
+# a header of each folder in PROIBIDAS (each must fail for want of the header) and one that
+# includes a header of each folder in PERMITIDAS (must compile: the command is sound, so the
+# failures are about what the folder can see).
+#   cmake -DCOMANDOS=compile_commands.json -DFONTE=... -DPASTA=registry
+#         -DPERMITIDAS="core;registry" -DPROIBIDAS="calculation;...;ui" -DTRABALHO=dir -P VerificaInclusoes.cmake
+foreach(v COMANDOS FONTE PASTA PERMITIDAS PROIBIDAS TRABALHO)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "Falta -D${v}")
+  endif()
+endforeach()
+# The compiler's messages are matched below.
+set(ENV{LC_ALL} C)
+
+file(READ ${COMANDOS} json)
+string(JSON total LENGTH "${json}")
+math(EXPR ultimo "${total} - 1")
+# A source of the folder; for a layer of headers only, the unit that compiles its headers.
+get_filename_component(construcao ${COMANDOS} DIRECTORY)
+unset(comando)
+foreach(busca fonte unidade)
+  foreach(i RANGE ${ultimo})
+    string(JSON arquivo GET "${json}" ${i} file)
+    string(FIND "${arquivo}" "${FONTE}/${PASTA}/" pos)
+    if((busca STREQUAL "fonte" AND pos EQUAL 0) OR
+       (busca STREQUAL "unidade" AND arquivo STREQUAL "${construcao}/camadas/${PASTA}_cabecalhos.cpp"))
+      string(JSON comando GET "${json}" ${i} command)
+      string(JSON diretorio GET "${json}" ${i} directory)
+      break()
+    endif()
+  endforeach()
+  if(DEFINED comando)
+    break()
+  endif()
+endforeach()
+if(NOT DEFINED comando)
+  message(FATAL_ERROR "Nenhuma fonte de ${PASTA}/ em ${COMANDOS}")
+endif()
+
+# The command without its output, its input and dependency files; the probe only parses.
+separate_arguments(partes UNIX_COMMAND "${comando}")
+set(base)
+set(pula FALSE)
+foreach(p IN LISTS partes)
+  if(pula)
+    set(pula FALSE)
+  elseif(p MATCHES "^-(o|c|MT|MF|MQ)$")
+    set(pula TRUE)
+  elseif(NOT p MATCHES "^-(MD|MMD)$")
+    list(APPEND base "${p}")
+  endif()
+endforeach()
+
+function(primeiro_cabecalho pasta saida)
+  file(GLOB cabecalhos RELATIVE ${FONTE} ${FONTE}/${pasta}/*.h)
+  list(SORT cabecalhos)
+  if(NOT cabecalhos)
+    message(FATAL_ERROR "${pasta}/ não tem cabeçalhos")
+  endif()
+  list(GET cabecalhos 0 primeiro)
+  set(${saida} ${primeiro} PARENT_SCOPE)
+endfunction()
+
+function(compila texto resultado saida)
+  string(MD5 nome "${texto}")
+  set(sonda ${TRABALHO}/${nome}.cpp)
+  file(WRITE ${sonda} "${texto}")
+  execute_process(COMMAND ${base} -fsyntax-only ${sonda}
+    WORKING_DIRECTORY ${diretorio} RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE o)
+  set(${resultado} ${r} PARENT_SCOPE)
+  set(${saida} "${o}" PARENT_SCOPE)
+endfunction()
+
+file(MAKE_DIRECTORY ${TRABALHO})
+set(falhas)
+
+set(texto "")
+foreach(pasta IN LISTS PERMITIDAS)
+  primeiro_cabecalho(${pasta} h)
+  string(APPEND texto "#include \"${h}\"\n")
+endforeach()
+compila("${texto}" r saida)
+if(NOT r EQUAL 0)
+  list(APPEND falhas "${PASTA}/ não compila o que pode incluir:\n${texto}${saida}")
+endif()
+
+foreach(pasta IN LISTS PROIBIDAS)
+  primeiro_cabecalho(${pasta} h)
+  compila("#include \"${h}\"\n" r saida)
+  string(REPLACE "." "\\." padrao "${h}")
+  if(r EQUAL 0)
+    list(APPEND falhas "${PASTA}/ inclui ${h}, de uma camada acima")
+  elseif(NOT saida MATCHES "${padrao}'?:? (No such file or directory|file not found)")
+    list(APPEND falhas "${PASTA}/ incluindo ${h} falhou por outro motivo:\n${saida}")
+  else()
+    message(STATUS "${PASTA}/ não vê ${h}")
+  endif()
+endforeach()
+
+if(falhas)
+  list(JOIN falhas "\n" texto)
+  message(FATAL_ERROR "${texto}")
+endif()

@@ -1,0 +1,20 @@
+# Reads with ldd every library a binary loads: those in SEM must not need Qt's Widgets, those
+# in COM must (which shows the reading finds it).
+#   cmake -DSEM="bin/quilctl;..." -DCOM="bin/libquil.so" -P VerificaWidgets.cmake
+set(falhas)
+foreach(lista SEM COM)
+  foreach(binario IN LISTS ${lista})
+    execute_process(COMMAND ldd ${binario} RESULT_VARIABLE r OUTPUT_VARIABLE saida ERROR_VARIABLE saida)
+    if(NOT r EQUAL 0 OR saida MATCHES "not found")
+      list(APPEND falhas "ldd ${binario}:\n${saida}")
+    elseif(lista STREQUAL "SEM" AND saida MATCHES "libQt6Widgets")
+      list(APPEND falhas "${binario} carrega o Qt Widgets:\n${saida}")
+    elseif(lista STREQUAL "COM" AND NOT saida MATCHES "libQt6Widgets")
+      list(APPEND falhas "${binario} deveria carregar o Qt Widgets:\n${saida}")
+    endif()
+  endforeach()
+endforeach()
+if(falhas)
+  list(JOIN falhas "\n" texto)
+  message(FATAL_ERROR "${texto}")
+endif()
