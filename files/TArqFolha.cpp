@@ -297,17 +297,10 @@ const TTabelasReferencia& TArqFolha::Tabelas() const {
 }
 
 void TArqFolha::RegistraInconsistencia(const std::string& conteudo, const std::string& registro, int linha,
-                                       int mensagem, const std::string& tipoResponsavel,
-                                       const std::string& inscricaoResponsavel, const std::string& nomeResponsavel,
-                                       const std::string& tipoEmpresa, const std::string& inscricaoEmpresa,
-                                       const std::string& nomeEmpresa, const std::string& pis,
-                                       const std::string& categoria, const std::string& admissao,
-                                       const std::string& nomeEmpregado) {
+                                       int mensagem, const TOrigemInconsistencia& origem) {
     ArquivoValido = false;
     RegistroValido = false;
-    TArquivo::RegistraInconsistencia(conteudo, registro, linha, mensagem, tipoResponsavel, inscricaoResponsavel,
-                                     nomeResponsavel, tipoEmpresa, inscricaoEmpresa, nomeEmpresa, pis, categoria,
-                                     admissao, nomeEmpregado);
+    TArquivo::RegistraInconsistencia(conteudo, registro, linha, mensagem, origem);
 }
 
 void TArqFolha::Achado(int i, int mensagem, std::string_view conteudo, Contexto contexto) {
@@ -316,12 +309,13 @@ void TArqFolha::Achado(int i, int mensagem, std::string_view conteudo, Contexto 
 
 void TArqFolha::Registra(int i, int mensagem, const std::string& conteudo, Contexto contexto) {
     ++achados_;
-    std::string registro, tipoR, inscR, nomeR, tipoE, inscE, nomeE, pis, cat, adm, nomeT;
+    std::string registro;
+    TOrigemInconsistencia o;
     if (contexto != Contexto::Nenhum && !Registros.empty() && Registros[0].CodigoRegistro == "00") {
         const TRegRegistro& r = Registros[0];
-        tipoR = Utf8(r.TipoInscricao);
-        inscR = Utf8(r.Inscricao);
-        nomeR = AparadoDireita(r.Nome);
+        o.tipoResponsavel = Utf8(r.TipoInscricao);
+        o.inscricaoResponsavel = Utf8(r.Inscricao);
+        o.nomeResponsavel = AparadoDireita(r.Nome);
     }
     const TRegRegistro* linha = i >= 0 && i < static_cast<int>(Registros.size()) ? &Registros[i] : nullptr;
     switch (contexto) {
@@ -332,20 +326,19 @@ void TArqFolha::Registra(int i, int mensagem, const std::string& conteudo, Conte
     case Contexto::Trabalhador:
         registro = contexto == Contexto::Empresa ? "10" : (linha ? Utf8(linha->CodigoRegistro) : "");
         if (linha) {
-            tipoE = Utf8(linha->TipoInscricao);
-            inscE = Utf8(linha->Inscricao);
-            nomeE = AparadoDireita(linha->Nome);
+            o.tipoEmpresa = Utf8(linha->TipoInscricao);
+            o.inscricaoEmpresa = Utf8(linha->Inscricao);
+            o.nomeEmpresa = AparadoDireita(linha->Nome);
             if (contexto == Contexto::Trabalhador) {
-                pis = Utf8(linha->Pis);
-                cat = Utf8(linha->Categoria);
-                adm = Utf8(linha->DataAdmissao);
-                nomeT = AparadoDireita(linha->NomeEmpregado);
+                o.pis = Utf8(linha->Pis);
+                o.categoria = Utf8(linha->Categoria);
+                o.admissao = Utf8(linha->DataAdmissao);
+                o.nomeEmpregado = AparadoDireita(linha->NomeEmpregado);
             }
         }
         break;
     }
-    RegistraInconsistencia(conteudo, registro, i + 1, mensagem, tipoR, inscR, nomeR, tipoE, inscE, nomeE, pis,
-                           cat, adm, nomeT);
+    RegistraInconsistencia(conteudo, registro, i + 1, mensagem, o);
 }
 
 void TArqFolha::Achado(int i, int mensagem, std::string_view conteudo) { Registra(i, mensagem, Utf8(conteudo)); }

@@ -90,12 +90,7 @@ void TArquivo::CarregaTexto(const std::string& texto) { Linhas = DivideLinhas(te
 bool TArquivo::LimpaInconsistencias() { return LimpaInconsistenciasArquivo(BD(), NumeroArquivo); }
 
 void TArquivo::RegistraInconsistencia(const std::string& conteudo, const std::string& registro, int linha,
-                                      int mensagem, const std::string& tipoResponsavel,
-                                      const std::string& inscricaoResponsavel, const std::string& nomeResponsavel,
-                                      const std::string& tipoEmpresa, const std::string& inscricaoEmpresa,
-                                      const std::string& nomeEmpresa, const std::string& pis,
-                                      const std::string& categoria, const std::string& admissao,
-                                      const std::string& nomeEmpregado) {
+                                      int mensagem, const TOrigemInconsistencia& origem) {
     TInconsistencia& i = *inconsistencia_;
     i.Reinicia();
     i.NumeroMensagem = mensagem;
@@ -103,16 +98,7 @@ void TArquivo::RegistraInconsistencia(const std::string& conteudo, const std::st
     i.CodigoRegistro = registro;
     i.LinhaErro = linha;
     i.ConteudoCampo = conteudo;
-    i.TipoInscricaoResponsavel = tipoResponsavel;
-    i.InscricaoResponsavel = inscricaoResponsavel;
-    i.RazaoSocialResponsavel = nomeResponsavel;
-    i.TipoInscricaoEmpresa = tipoEmpresa;
-    i.InscricaoEmpresa = inscricaoEmpresa;
-    i.RazaoSocialEmpresa = nomeEmpresa;
-    i.Pis = pis;
-    i.Categoria = categoria;
-    i.DataAdmissao = admissao;
-    i.NomeEmpregado = nomeEmpregado;
+    i.DefineOrigem(origem);
     const int r = i.Inclui(Cursor);
     std::string codigo = std::to_string(mensagem);
     while (codigo.size() < 4) codigo.insert(codigo.begin(), '0');

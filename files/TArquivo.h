@@ -53,12 +53,7 @@ public:
 
     virtual bool LimpaInconsistencias();
     virtual void RegistraInconsistencia(const std::string& conteudo, const std::string& registro, int linha,
-                                        int mensagem, const std::string& tipoResponsavel = {},
-                                        const std::string& inscricaoResponsavel = {},
-                                        const std::string& nomeResponsavel = {}, const std::string& tipoEmpresa = {},
-                                        const std::string& inscricaoEmpresa = {}, const std::string& nomeEmpresa = {},
-                                        const std::string& pis = {}, const std::string& categoria = {},
-                                        const std::string& admissao = {}, const std::string& nomeEmpregado = {});
+                                        int mensagem, const TOrigemInconsistencia& origem = {});
     virtual bool Importa() { return false; }
     virtual bool Processa() { return false; }
 

@@ -115,9 +115,7 @@ class FolhaSemBanco : public TArqFolha {
 public:
     using TArqFolha::TArqFolha;
     void RegistraInconsistencia(const std::string& conteudo, const std::string&, int linha, int mensagem,
-                                const std::string&, const std::string&, const std::string&, const std::string&,
-                                const std::string&, const std::string&, const std::string&, const std::string&,
-                                const std::string&, const std::string&) override {
+                                const TOrigemInconsistencia&) override {
         if (!Amb().mensagens.count(mensagem)) {
             std::fprintf(stderr, "mensagem %d sem texto (linha %d, conteúdo '%s')\n", mensagem, linha, conteudo.c_str());
             std::abort();

@@ -1005,12 +1005,20 @@ void TArvore::RegistraRecusa(int modo, TVinculo& vinculo, TResponsavel* responsa
     }
     PosicionaVinculo(vinculo.Chave, tnVinculo);
     TInconsistencia inconsistencia(BD());
-    inconsistencia.RegistraFechamento(
-        codigo, responsavel ? std::to_string(responsavel->TipoInscricao) : std::string(),
-        responsavel ? responsavel->Inscricao : std::string(), responsavel ? responsavel->RazaoSocial : std::string(),
-        std::to_string(vinculo.Chave.TipoInscricao), Numero14(vinculo.Chave.Inscricao), vinculo.Empresa().RazaoSocial,
-        Pis11(vinculo.Chave.Pis), std::to_string(vinculo.Chave.Categoria),
-        FormataDataHora("ddmmyyyy", vinculo.Chave.Admissao), NomeTrabalhador());
+    TOrigemInconsistencia o;
+    if (responsavel) {
+        o.tipoResponsavel = std::to_string(responsavel->TipoInscricao);
+        o.inscricaoResponsavel = responsavel->Inscricao;
+        o.nomeResponsavel = responsavel->RazaoSocial;
+    }
+    o.tipoEmpresa = std::to_string(vinculo.Chave.TipoInscricao);
+    o.inscricaoEmpresa = Numero14(vinculo.Chave.Inscricao);
+    o.nomeEmpresa = vinculo.Empresa().RazaoSocial;
+    o.pis = Pis11(vinculo.Chave.Pis);
+    o.categoria = std::to_string(vinculo.Chave.Categoria);
+    o.admissao = FormataDataHora("ddmmyyyy", vinculo.Chave.Admissao);
+    o.nomeEmpregado = NomeTrabalhador();
+    inconsistencia.RegistraFechamento(codigo, o);
 }
 
 bool TArvore::PodeParticipar(int modo, TVinculo& vinculo, const std::string& nomeModo, TResponsavel* responsavel) {

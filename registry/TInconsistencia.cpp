@@ -197,12 +197,20 @@ bool TInconsistencia::ListaGuiaProcessada() {
     return ListaPorArquivo();
 }
 
-bool TInconsistencia::RegistraFechamento(const std::string& codigoMensagem, const std::string& tipoResponsavel,
-                                         const std::string& inscricaoResponsavel, const std::string& nomeResponsavel,
-                                         const std::string& tipoEmpresa, const std::string& inscricaoEmpresa,
-                                         const std::string& nomeEmpresa, const std::string& pis,
-                                         const std::string& categoria, const std::string& dataAdmissao,
-                                         const std::string& nomeEmpregado) {
+void TInconsistencia::DefineOrigem(const TOrigemInconsistencia& o) {
+    TipoInscricaoResponsavel = o.tipoResponsavel;
+    InscricaoResponsavel = o.inscricaoResponsavel;
+    RazaoSocialResponsavel = o.nomeResponsavel;
+    TipoInscricaoEmpresa = o.tipoEmpresa;
+    InscricaoEmpresa = o.inscricaoEmpresa;
+    RazaoSocialEmpresa = o.nomeEmpresa;
+    Pis = o.pis;
+    Categoria = o.categoria;
+    DataAdmissao = o.admissao;
+    NomeEmpregado = o.nomeEmpregado;
+}
+
+bool TInconsistencia::RegistraFechamento(const std::string& codigoMensagem, const TOrigemInconsistencia& origem) {
     Inicializa();
     try {
         NumeroMensagem = std::stoi(Apara(codigoMensagem));
@@ -210,16 +218,7 @@ bool TInconsistencia::RegistraFechamento(const std::string& codigoMensagem, cons
         NumeroMensagem = 0;  // not a message number: nothing to record
     }
     NumeroArquivoErro = naRescisao;
-    TipoInscricaoResponsavel = tipoResponsavel;
-    InscricaoResponsavel = inscricaoResponsavel;
-    RazaoSocialResponsavel = nomeResponsavel;
-    TipoInscricaoEmpresa = tipoEmpresa;
-    InscricaoEmpresa = inscricaoEmpresa;
-    RazaoSocialEmpresa = nomeEmpresa;
-    Pis = pis;
-    Categoria = categoria;
-    DataAdmissao = dataAdmissao;
-    NomeEmpregado = nomeEmpregado;
+    DefineOrigem(origem);
     Inclui(nullptr);
     return true;
 }

@@ -13,6 +13,16 @@ enum NumeroArquivo : int {
     naFolha = 1, naCargaSaldo = 2, naRescisao = 3, naChaveIdentificacao = 4, naGuiaProcessada = 5
 };
 
+// Whose a finding is: the responsible party, the employer and the link, as texts the way the
+// file or the registry gave them.
+struct TOrigemInconsistencia {
+    std::string tipoResponsavel, inscricaoResponsavel, nomeResponsavel;
+    std::string tipoEmpresa, inscricaoEmpresa, nomeEmpresa;
+    std::string pis, categoria;
+    std::string admissao;  // "ddmmyyyy"
+    std::string nomeEmpregado;
+};
+
 class TInconsistencia : public TNegocio {
 public:
     TInconsistencia();
@@ -48,11 +58,9 @@ public:
     bool ListaChaveIdentificacao();
     bool ListaGuiaProcessada();
 
-    bool RegistraFechamento(const std::string& codigoMensagem, const std::string& tipoResponsavel,
-                            const std::string& inscricaoResponsavel, const std::string& nomeResponsavel,
-                            const std::string& tipoEmpresa, const std::string& inscricaoEmpresa,
-                            const std::string& nomeEmpresa, const std::string& pis, const std::string& categoria,
-                            const std::string& dataAdmissao, const std::string& nomeEmpregado);
+    // Copies whose the finding is into the fields.
+    void DefineOrigem(const TOrigemInconsistencia& origem);
+    bool RegistraFechamento(const std::string& codigoMensagem, const TOrigemInconsistencia& origem);
 
     // "ddmmyyyy" → date; NullDate when blank, all zeros or not a real day.
     static TDateTime DataAdmissaoDeTexto(const std::string& ddmmaaaa);

@@ -324,11 +324,18 @@ void TVinculo::RegistraInconsistencia(const std::string& codigo, TResponsavel& r
     char numero[24];
     std::snprintf(numero, sizeof numero, "%014lld", static_cast<long long>(Chave.Inscricao));
     TInconsistencia inconsistencia(BD());
-    inconsistencia.RegistraFechamento(
-        codigo, std::to_string(responsavel.TipoInscricao), responsavel.Inscricao, responsavel.RazaoSocial,
-        std::to_string(Chave.TipoInscricao), temEmpresa ? empresa.Inscricao : std::string(numero),
-        temEmpresa ? empresa.RazaoSocial : std::string(), pis, std::to_string(Chave.Categoria),
-        FormataDataHora("ddmmyyyy", Chave.Admissao), Trabalhador().Nome);
+    TOrigemInconsistencia o;
+    o.tipoResponsavel = std::to_string(responsavel.TipoInscricao);
+    o.inscricaoResponsavel = responsavel.Inscricao;
+    o.nomeResponsavel = responsavel.RazaoSocial;
+    o.tipoEmpresa = std::to_string(Chave.TipoInscricao);
+    o.inscricaoEmpresa = temEmpresa ? empresa.Inscricao : std::string(numero);
+    o.nomeEmpresa = temEmpresa ? empresa.RazaoSocial : std::string();
+    o.pis = pis;
+    o.categoria = std::to_string(Chave.Categoria);
+    o.admissao = FormataDataHora("ddmmyyyy", Chave.Admissao);
+    o.nomeEmpregado = Trabalhador().Nome;
+    inconsistencia.RegistraFechamento(codigo, o);
 }
 
 bool TVinculo::ValidaVinculos(bool registra, TResponsavel* responsavel, ResultadoValidacao& resultado,

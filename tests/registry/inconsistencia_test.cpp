@@ -78,11 +78,11 @@ TEST_F(InconsistenciaTest, MensagemDesconhecidaDa396ENadaGrava) {
 TEST_F(InconsistenciaTest, FechamentoListaNaOrdemDeRegistroELimpaPorTipo) {
     TInconsistencia i(db());
     EXPECT_FALSE(i.ListaFechamento());
-    i.RegistraFechamento("0422", "1", "11222333000181", "RESP", "1", "99888777000166", "EMPRESA Z", "12345678901", "1",
-                         "01022003", "ZULMIRA");
-    i.RegistraFechamento("372", "1", "11222333000181", "RESP", "1", "00111222000133", "EMPRESA A", "10987654321", "1",
-                         "01022003", "ANA");
-    i.RegistraFechamento("abc", "1", "1", "R", "1", "2", "E", "3", "1", "", "X");  // 0 is no message: not kept
+    i.RegistraFechamento("0422", {"1", "11222333000181", "RESP", "1", "99888777000166", "EMPRESA Z", "12345678901", "1",
+                                  "01022003", "ZULMIRA"});
+    i.RegistraFechamento("372", {"1", "11222333000181", "RESP", "1", "00111222000133", "EMPRESA A", "10987654321", "1",
+                                 "01022003", "ANA"});
+    i.RegistraFechamento("abc", {"1", "1", "R", "1", "2", "E", "3", "1", "", "X"});  // 0 is no message: not kept
     TInconsistencia folha(db());
     folha.NumeroMensagem = 11;
     folha.NumeroArquivoErro = naFolha;
