@@ -1,5 +1,6 @@
 #include "registry/TAlteracaoCadastral.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include <QString>
@@ -118,8 +119,22 @@ bool TAlteracaoCadastral::ListaPendentes(int tipo, int64_t numero) {
     return CarregaConsulta(resto, p);
 }
 
-bool TAlteracaoCadastral::Inclui() {
+bool TAlteracaoCadastral::Escreve(const std::function<bool()>& escrita) {
     try {
+        return escrita();
+    } catch (const ECampoNumerico&) {
+        DefineCodigoMensagem("0011");
+        return false;
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
+        DefineCodigoMensagem("0144");
+        return false;
+    }
+    return true;
+}
+
+bool TAlteracaoCadastral::Inclui() {
+    return Escreve([&] {
         BD().ExecSQL(std::string("INSERT INTO ") + kTabela +
                          " (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_TIPO_ALTERACAO,"
                          " NU_EMPREGADO_KORVA_ALT_CDSTL, DE_CONTEUDO_ANTERIOR, IC_CONFIRMACAO,"
@@ -127,19 +142,12 @@ bool TAlteracaoCadastral::Inclui() {
                      {Numero(TipoInscricao), Numero(Inscricao), Numero(Pis), Numero(Categoria),
                       Parametro::Data(DataAdmissao), Numero(TipoAlteracao), Numero(EmpregadoKorva),
                       Parametro(ConteudoAnterior), Parametro(Confirmacao), Numero(EmpresaKorva)});
-    } catch (const ECampoNumerico&) {
-        DefineCodigoMensagem("0011");
-        return false;
-    } catch (const EBancoDados& e) {
-        RegistraFalhaBanco(e);
-        DefineCodigoMensagem("0144");
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TAlteracaoCadastral::Altera() {
-    try {
+    return Escreve([&] {
         BD().ExecSQL(std::string("UPDATE ") + kTabela +
                          " SET DE_CONTEUDO_ANTERIOR = ?, IC_CONFIRMACAO = ?, NU_EMPRESA_KORVA_ALT_CADASTRAL = ?,"
                          " NU_EMPREGADO_KORVA_ALT_CDSTL = ? WHERE " + kChave +
@@ -147,19 +155,12 @@ bool TAlteracaoCadastral::Altera() {
                      {Parametro(ConteudoAnterior), Parametro(Confirmacao), Numero(EmpresaKorva), Numero(EmpregadoKorva),
                       Numero(TipoInscricao), Numero(Inscricao), Numero(Pis), Numero(Categoria),
                       Parametro::Data(DataAdmissao), Numero(TipoAlteracao), Numero(EmpregadoKorva)});
-    } catch (const ECampoNumerico&) {
-        DefineCodigoMensagem("0011");
-        return false;
-    } catch (const EBancoDados& e) {
-        RegistraFalhaBanco(e);
-        DefineCodigoMensagem("0144");
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TAlteracaoCadastral::Exclui(bool todas) {
-    try {
+    return Escreve([&] {
         if (todas) {
             BD().ExecSQL(std::string("DELETE FROM ") + kTabela);
             return true;
@@ -185,15 +186,8 @@ bool TAlteracaoCadastral::Exclui(bool todas) {
             p.push_back(Numero(TipoAlteracao));
         }
         BD().ExecSQL(sql, p);
-    } catch (const ECampoNumerico&) {
-        DefineCodigoMensagem("0011");
-        return false;
-    } catch (const EBancoDados& e) {
-        RegistraFalhaBanco(e);
-        DefineCodigoMensagem("0144");
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TAlteracaoCadastral::NomeConfere(const std::string& nome, int64_t pis) {

@@ -4,6 +4,7 @@
 // blocks the link from the collection until the user keeps the registered name (the change
 // is confirmed, "S") or adopts the reported one (the worker is renamed, the changes go).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,8 @@ protected:
     void CarregaRegistro() override;
 
 private:
+    // Runs a write; a field that is not a number is "0011", a database failure "0144".
+    bool Escreve(const std::function<bool()>& escrita);
     void LimpaCampos();
     std::unique_ptr<TTrabalhador> trabalhador_;
     const TTabelasReferencia* tabelas_ = nullptr;

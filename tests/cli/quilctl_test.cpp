@@ -221,6 +221,7 @@ const std::vector<Caso>& Casos() {
 
         {"empresas", E::Importada, {"empresas"}, 0, "empregador(es)"},
         {"empresas sem QUIL.ini", E::SemIni, {"empresas"}, 1},
+        {"empresas opcao", E::Importada, {"empresas", "--x"}, 2},
         {"empresas banco em uso", E::Importada, {"empresas"}, 1, "já está aberto", true},
         {"trabalhadores", E::Importada, {"trabalhadores"}, 0, "PIS"},
         {"trabalhadores empresa invalida", E::Importada, {"trabalhadores", "--empresa", "9", "x"}, 2},
@@ -242,6 +243,8 @@ const std::vector<Caso>& Casos() {
         {"coleta aberta", E::Importada, {"coleta"}, 0, "Coleta aberta"},
         {"coleta sem coleta", E::Indices, {"coleta"}, 0, "Nenhuma coleta aberta"},
         {"coleta sem QUIL.ini", E::SemIni, {"coleta"}, 1},
+        {"coleta opcao", E::Importada, {"coleta", "--x"}, 2},
+        {"abrir sem QUIL.ini", E::SemIni, {"abrir", kRecolhimento}, 1},
 
         {"importar", E::Indices, {"importar", "{F}ZEVO.RE"}, 0, "Folha importada"},
         {"importar arquivo inexistente", E::Indices, {"importar", "{F}nao/ZEVO.RE"}, 1},
@@ -256,6 +259,9 @@ const std::vector<Caso>& Casos() {
         {"calcular", E::Importada, {"calcular"}, 0, "total:"},
         {"calcular json", E::Importada, {"calcular", "--json"}, 0, "\"sucesso\": true"},
         {"calcular sem coleta", E::Indices, {"calcular"}, 1, "FE0062"},
+        {"calcular sem QUIL.ini", E::SemIni, {"calcular"}, 1},
+        {"calcular opcao", E::Importada, {"calcular", "--x"}, 2},
+        {"calcular vinculo inexistente", E::Importada, {"calcular", "--vinculo", "1", "1", "1", "1", "01/01/2000"}, 1},
         {"calcular banco em uso", E::Importada, {"calcular"}, 1, "já está aberto", true},
         {"calcular vinculo invalido", E::Importada, {"calcular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
         {"calcular saida fechada", E::Importada, {"calcular", "--detalhe"}, 1, nullptr, false, Stdout::PipeFechado},
@@ -263,12 +269,16 @@ const std::vector<Caso>& Casos() {
         {"arvore", E::Importada, {"arvore"}, 0},
         {"arvore sem responsavel", E::Nova, {"arvore"}, 1, "não existe responsável"},
         {"arvore sem QUIL.ini", E::SemIni, {"arvore"}, 1},
+        {"arvore opcao", E::Importada, {"arvore", "--x"}, 2},
         {"arvore saida fechada", E::Importada, {"arvore"}, 1, nullptr, false, Stdout::PipeFechado},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
         {"marcar", E::Importada, {"--sim", "marcar", "--todos"}, 0},
         {"marcar sem responsavel", E::Nova, {"--sim", "marcar", "--todos"}, 1},
         {"marcar vinculo inexistente", E::Importada, {"--sim", "marcar", "--vinculo", "1", "1", "1", "1", "01/01/2000"}, 1},
         {"marcar sem selecao", E::Importada, {"marcar"}, 2},
+        {"desmarcar sem selecao", E::Importada, {"desmarcar"}, 2},
+        {"desmarcar sem QUIL.ini", E::SemIni, {"desmarcar", "--todos"}, 1},
+        {"desmarcar banco em uso", E::Importada, {"desmarcar", "--todos"}, 1, "já está aberto", true},
         {"marcar banco em uso", E::Importada, {"--sim", "marcar", "--todos"}, 1, "já está aberto", true},
     };
     return casos;
