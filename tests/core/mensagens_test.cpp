@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -181,6 +182,30 @@ TEST_F(MensagensTest, RegistroNoLogErroComESemJanela) {
     EXPECT_EQ(l[16], tracos);  // no Form/Controle lines without a window
     ASSERT_EQ(ap_.avisos.size(), 2u);
     EXPECT_EQ(ap_.avisos[0], "ZEVO Eletrônica|Ocorreu um erro ao tentar acessar o banco de dados.");
+}
+
+TEST_F(MensagensTest, FalhaDoBancoGuardaTextoEComandoNoLogEVaiComO0144UmaVez) {
+    db_->ExecSQL("INSERT INTO QMDTBT13_MENSAGEM_SISTEMA VALUES (144, 'Erro de acesso à base de dados.')");
+    try {
+        db_->Query("SELECT * FROM TABELA_QUE_NAO_EXISTE WHERE ID = ?", {1});
+        FAIL() << "a consulta devia falhar";
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
+    }
+    const auto l = Linhas(pasta_ + "/LogErro.log");
+    const auto tem = [&](const std::string& t) {
+        return std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.find(t) != std::string::npos; });
+    };
+    EXPECT_TRUE(tem("TABELA_QUE_NAO_EXISTE")) << "o texto do banco";
+    EXPECT_TRUE(tem("Comando: SELECT * FROM TABELA_QUE_NAO_EXISTE WHERE ID = ?"));
+    EXPECT_TRUE(ap_.avisos.empty());  // the business object shows its own code
+
+    const std::string primeira = ComporMensagem("FE0144", mtErro, {}).texto;
+    EXPECT_EQ(primeira.rfind("FE0144 - Erro de acesso à base de dados.\nDetalhe: ", 0), 0u) << primeira;
+    EXPECT_NE(primeira.find("TABELA_QUE_NAO_EXISTE"), std::string::npos);
+    // Shown once: a later 0144 does not repeat an old failure.
+    EXPECT_EQ(ComporMensagem("FE0144", mtErro, {}).texto, "FE0144 - Erro de acesso à base de dados.");
+    db_->ExecSQL("DELETE FROM QMDTBT13_MENSAGEM_SISTEMA WHERE NU_MENSAGEM = 144");
 }
 
 TEST_F(MensagensTest, LogErroSoDoDonoMesmoComUmaskAberta) {
