@@ -79,11 +79,7 @@ void TComplementoSaldo::Limpa() {
 
 void TComplementoSaldo::CarregaRegistro() {
     TNegocio::CarregaRegistro();
-    Chave.TipoInscricao = Campo("NU_TIPO_INSO_EMPRA").AsInteger();
-    Chave.Inscricao = Campo("NU_INSCRICAO").AsInt64();
-    Chave.Pis = Campo("NU_PIS").AsInt64();
-    Chave.Categoria = Campo("NU_CATEGORIA").AsInteger();
-    Chave.Admissao = Campo("DT_ADMISSAO_VINCULO").AsDateTime();
+    Chave = LeChaveVinculo(Conjunto());
     Opcao = Campo("DT_OPCAO").AsDateTime();
     auto texto = [&](const char* coluna) {
         TCampo c = Campo(coluna);

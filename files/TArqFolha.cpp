@@ -120,6 +120,11 @@ std::string SemZeros(std::string_view campo) {
 
 int Codigo(const std::string& codigo) { return ParaInteiro(codigo); }
 
+// The code a rule left on its object when it failed; empty when it passed.
+std::string_view Falhou(const TNegocio& objeto, bool passou) {
+    return passou ? std::string_view() : std::string_view(objeto.CodigoMensagem());
+}
+
 const TDateTime k02011900 = EncodeDate(1900, 1, 2);
 const TDateTime k16021998 = EncodeDate(1998, 2, 16);
 
@@ -254,12 +259,10 @@ void TDadosGravados::Carrega(TIbxUtils& db) {
     auto t = db.Query("SELECT NU_PIS FROM QMDTBG03_EMPREGADO");
     trabalhadores.reserve(t->RecordCount());
     for (t->First(); !t->Eof(); t->Next()) trabalhadores.insert(t->Field(0).AsInt64());
-    auto v = db.Query("SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, "
-                      "IC_ESTADO_MOVIMENTO FROM QMDTBG04_VINCULO_EMPREGATICIO");
+    auto v = db.Query("SELECT " + ColunasChaveVinculo("") + ", IC_ESTADO_MOVIMENTO FROM QMDTBG04_VINCULO_EMPREGATICIO");
     vinculos.reserve(v->RecordCount());
     for (v->First(); !v->Eof(); v->Next()) {
-        const ChaveVinculo c{v->Field(0).AsInteger(), v->Field(1).AsInt64(), v->Field(2).AsInt64(),
-                             v->Field(3).AsInteger(), v->Field(4).AsDateTime()};
+        const ChaveVinculo c = LeChaveVinculo(*v, 0);
         vinculos[c] = v->Field(5).AsInteger();
         auto [it, novo] = primeiraAdmissao.try_emplace(c.Pis, c.Admissao);
         if (!novo && c.Admissao < it->second) it->second = c.Admissao;
@@ -379,6 +382,19 @@ bool TArqFolha::Data(int i, std::string_view campo, const char* rotulo, TDateTim
     if (LeData(campo, data)) return true;
     AchadoRotulo(i, 212, rotulo, campo);
     return false;
+}
+
+bool TArqFolha::LeCampo(int i, std::string_view campo, Leitura leitura, const char* rotulo) {
+    switch (leitura) {
+    case Leitura::Livre: return true;
+    case Leitura::Numero: return Digitos(i, campo, rotulo);
+    case Leitura::NumeroOpcional: return DigitosOpcional(i, campo, rotulo);
+    case Leitura::Data: {
+        TDateTime data;
+        return Data(i, campo, rotulo, data);
+    }
+    }
+    return true;
 }
 
 void TArqFolha::Brancos(int i, std::string_view campo) {
@@ -651,7 +667,7 @@ bool TArqFolha::VerificaSequencia(int i, int tipo) {
     if (tipo == kEmpresa) {
         const int t = static_cast<int>(Numero(Le(l, r10::TipoInscricao)));
         const int64_t numero = Numero(Le(l, r10::Inscricao));
-        const int64_t chave = TDadosGravados::ChaveEmpresa(t, numero);
+        const int64_t chave = ChaveEmpresa(t, numero);
         if (chave == chaveEmpresaAnterior_) {
             Achado(i, 386, Le(l, r10::Inscricao));
             return false;
@@ -749,7 +765,7 @@ bool TArqFolha::VerificaFpas() {
     TDadosGravados::Categorias gravadas;
     if (ambiente_.gravados) {
         auto it = ambiente_.gravados->categoriasEmpresa.find(
-            TDadosGravados::ChaveEmpresa(e.TipoInscricao, e.NumeroInscricao()));
+            ChaveEmpresa(e.TipoInscricao, e.NumeroInscricao()));
         if (it != ambiente_.gravados->categoriasEmpresa.end()) gravadas = it->second;
     }
     if (codigo != 868) {
@@ -798,7 +814,7 @@ void TArqFolha::VerificaEmpresa(int i) {
     doVinculo.CNAE = e.CNAE;
 }
 
-bool TArqFolha::VerificaAdmissaoTrabalhador(int i, std::string& conteudo) {
+bool TArqFolha::VerificaAdmissaoTrabalhador(int i, std::string_view& conteudo) {
     // The admission rule with the worker's part judged against the file and the links read
     // before the checks (the rule's own version reads the database).
     TTrabalhador& t = *trabalhador_;
@@ -818,7 +834,7 @@ bool TArqFolha::VerificaAdmissaoTrabalhador(int i, std::string& conteudo) {
         return it != mapa.end() && it->second != NullDate && it->second < nascimento;
     };
     if (anterior(admissoesFolha_) || (ambiente_.gravados && anterior(ambiente_.gravados->primeiraAdmissao))) {
-        conteudo = std::string(Le(Linhas[i], r40::Nascimento));
+        conteudo = Le(Linhas[i], r40::Nascimento);
         return falha("0443");
     }
     return true;
@@ -850,7 +866,6 @@ void TArqFolha::VerificaTrabalhador(int i) {
     TRescisao& r = v.Rescisao();
     CarregaTrabalhador(t, l);
     competencias_.clear();
-    TDateTime data;
 
     // A link already closed or processed keeps what was sent: the file may not bring it back
     // into the collection.
@@ -860,77 +875,108 @@ void TArqFolha::VerificaTrabalhador(int i) {
             Registra(i, kMensagemVinculoFechado, "Situação no Movimento: " + std::to_string(it->second));
     }
 
-    const int tipo = v.Chave.TipoInscricao;
-    if (tipo != kTipoInscricaoCNPJ && tipo != kTipoInscricaoCEI) Achado(i, 129, Le(l, r40::TipoInscricao));
-    else if (!ValidaInscricao(tipo, v.Chave.Inscricao))
-        Achado(i, tipo == kTipoInscricaoCNPJ ? 21 : 18, Le(l, r40::Inscricao));
-    if (DigitosOpcional(i, Le(l, r40::TipoTomador), "Tipo Inscrição Tomador: ") && !v.ValidaTipoTomador())
-        Achado(i, v.CodigoMensagem(), Le(l, r40::TipoTomador));
-    if (DigitosOpcional(i, Le(l, r40::InscricaoTomador), "Inscrição Tomador: ") && !v.ValidaInscricaoTomador())
-        Achado(i, v.CodigoMensagem(), Le(l, r40::InscricaoTomador));
-    {
-        std::string conteudo(Le(l, r40::Admissao));
-        if (!VerificaAdmissaoTrabalhador(i, conteudo)) Achado(i, v.CodigoMensagem(), conteudo);
+    // The fields checked one by one, in this order: how the field is read first (a failure
+    // records 11 or 212 with the label and skips the rule), then the rule, whose code is recorded
+    // with the field (or what the rule names instead). A field marked "after the one before" is
+    // checked only when the entry before it passed: agency after bank, account after agency,
+    // notice start after notice, agreement amount after agreement date, number after type.
+    struct Alvos {
+        TArqFolha& folha;
+        TTrabalhador& t;
+        TVinculo& v;
+        TRescisao& r;
+        int i;
+        std::string_view conteudo;  // set by a rule that records something else than its field
+    };
+    using Regra = std::string_view (*)(Alvos&);  // the code of the failure; empty when it passed
+    struct Verificacao {
+        TCampoLeiaute campo;
+        Leitura leitura;
+        const char* rotulo;
+        bool aposAnterior;
+        Regra regra;
+    };
+    static const Verificacao kVerificacoes[] = {
+        {r40::TipoInscricao, Leitura::Livre, nullptr, false,
+         [](Alvos& a) -> std::string_view {
+             const int tipo = a.v.Chave.TipoInscricao;
+             return tipo == kTipoInscricaoCNPJ || tipo == kTipoInscricaoCEI ? "" : "0129";
+         }},
+        {r40::Inscricao, Leitura::Livre, nullptr, true,
+         [](Alvos& a) -> std::string_view {
+             const int tipo = a.v.Chave.TipoInscricao;
+             if (ValidaInscricao(tipo, a.v.Chave.Inscricao)) return "";
+             return tipo == kTipoInscricaoCNPJ ? "0021" : "0018";
+         }},
+        {r40::TipoTomador, Leitura::NumeroOpcional, "Tipo Inscrição Tomador: ", false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaTipoTomador()); }},
+        {r40::InscricaoTomador, Leitura::NumeroOpcional, "Inscrição Tomador: ", false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaInscricaoTomador()); }},
+        {r40::Admissao, Leitura::Livre, nullptr, false,
+         [](Alvos& a) { return Falhou(a.v, a.folha.VerificaAdmissaoTrabalhador(a.i, a.conteudo)); }},
+        {r40::Categoria, Leitura::Livre, nullptr, false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaCategoria(false)); }},
+        {r40::Nome, Leitura::Livre, nullptr, false, [](Alvos& a) { return Falhou(a.t, a.t.ValidaNome()); }},
+        {r40::Cpf, Leitura::NumeroOpcional, "CPF: ", false, [](Alvos& a) { return Falhou(a.t, a.t.ValidaCpf()); }},
+        {r40::Ctps, Leitura::NumeroOpcional, "Número CTPS: ", false,
+         [](Alvos& a) { return Falhou(a.t, a.t.ValidaCtps(true)); }},
+        {r40::SerieCtps, Leitura::NumeroOpcional, "Serie CTPS: ", false,
+         [](Alvos& a) { return Falhou(a.t, a.t.ValidaSerieCtps(true)); }},
+        {r40::Sexo, Leitura::Numero, "Sexo: ", false, [](Alvos& a) { return Falhou(a.t, a.t.ValidaSexo()); }},
+        {r40::GrauInstrucao, Leitura::Numero, "Grau Instrução: ", false,
+         [](Alvos& a) { return Falhou(a.t, a.t.ValidaGrauInstrucao()); }},
+        {r40::Nascimento, Leitura::Data, "Data Nascimento: ", false,
+         [](Alvos& a) { return Falhou(a.t, a.t.ValidaNascimento()); }},
+        {r40::Cbo, Leitura::Livre, nullptr, false, [](Alvos& a) { return Falhou(a.v, a.v.ValidaCbo()); }},
+        {r40::Horas, Leitura::Numero, "Horas Trabalhadas: ", false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaHorasSemanais()); }},
+        {r40::Reposicao, Leitura::Livre, nullptr, false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaReposicaoVagas()); }},
+        {r40::Saque, Leitura::Livre, nullptr, false, [](Alvos& a) { return Falhou(a.v, a.v.ValidaSaque()); }},
+        {r40::Banco, Leitura::NumeroOpcional, "Banco: ", false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaBanco()); }},
+        {r40::Agencia, Leitura::NumeroOpcional, "Agência: ", true,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaAgencia()); }},
+        {r40::Conta, Leitura::NumeroOpcional, "Conta Corrente: ", true,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaConta()); }},
+        {r40::Opcao, Leitura::Data, "Data Opção: ", false, [](Alvos& a) { return Falhou(a.v, a.v.ValidaOpcao()); }},
+        {r40::Movimentacao, Leitura::Livre, nullptr, false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaMovimentacao()); }},
+        {r40::DataMovimentacao, Leitura::Data, "Data Movimento: ", false,
+         [](Alvos& a) { return Falhou(a.v, a.folha.VerificaDataMovimentacao()); }},
+        {r40::Aviso, Leitura::Numero, "Aviso: ", false,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaAvisoPrevio()); }},
+        {r40::InicioAviso, Leitura::Data, "Data Aviso: ", true,
+         [](Alvos& a) { return Falhou(a.v, a.v.ValidaInicioAviso()); }},
+        {r40::DataDissidio, Leitura::Data, "Data Dissídio: ", false,
+         [](Alvos& a) { return Falhou(a.r, a.r.ValidaDataDissidio()); }},
+        {r40::ValorDissidio, Leitura::NumeroOpcional, "Valor Dissídio: ", true,
+         [](Alvos& a) { return Falhou(a.r, a.r.ValidaValorDissidio()); }},
+        {r40::RemuneracaoAnterior, Leitura::Numero, "Valor Remuneração do Mês Anterior a Rescisão: ", false,
+         [](Alvos& a) { return Falhou(a.r, a.r.ValidaRemuneracaoAnterior()); }},
+        {r40::RemuneracaoRescisao, Leitura::Numero, "Valor Remuneração do Mês da Rescisão: ", false,
+         [](Alvos& a) { return Falhou(a.r, a.r.ValidaRemuneracaoRescisao()); }},
+        {r40::AvisoPrevio, Leitura::NumeroOpcional, "Valor Aviso Indenizado: ", false,
+         [](Alvos& a) { return Falhou(a.r, a.r.ValidaAvisoIndenizado()); }},
+        // The amounts against the movement code: recorded with the movement code.
+        {r40::Movimentacao, Leitura::Livre, nullptr, false,
+         [](Alvos& a) { return Falhou(a.r, a.r.ValidaValoresI3(false)); }},
+        {r40::TipoPensao, Leitura::Livre, nullptr, false,
+         [](Alvos& a) { return Falhou(a.r, a.r.ValidaIndicativoPensao()); }},
+    };
+    Alvos alvos{*this, t, v, r, i, {}};
+    bool anteriorPassou = true;
+    for (const Verificacao& c : kVerificacoes) {
+        if (c.aposAnterior && !anteriorPassou) continue;
+        const std::string_view campo = Le(l, c.campo);
+        anteriorPassou = LeCampo(i, campo, c.leitura, c.rotulo);
+        if (!anteriorPassou) continue;
+        alvos.conteudo = campo;
+        const std::string_view codigo = c.regra(alvos);
+        if (codigo.empty()) continue;
+        anteriorPassou = false;
+        Achado(i, std::string(codigo), alvos.conteudo);
     }
-    if (!v.ValidaCategoria(false)) Achado(i, v.CodigoMensagem(), Le(l, r40::Categoria));
-    if (!t.ValidaNome()) Achado(i, t.CodigoMensagem(), Le(l, r40::Nome));
-    if (DigitosOpcional(i, Le(l, r40::Cpf), "CPF: ") && !t.ValidaCpf()) Achado(i, t.CodigoMensagem(), Le(l, r40::Cpf));
-    if (DigitosOpcional(i, Le(l, r40::Ctps), "Número CTPS: ") && !t.ValidaCtps(true))
-        Achado(i, t.CodigoMensagem(), Le(l, r40::Ctps));
-    if (DigitosOpcional(i, Le(l, r40::SerieCtps), "Serie CTPS: ") && !t.ValidaSerieCtps(true))
-        Achado(i, t.CodigoMensagem(), Le(l, r40::SerieCtps));
-    if (Digitos(i, Le(l, r40::Sexo), "Sexo: ") && !t.ValidaSexo()) Achado(i, t.CodigoMensagem(), Le(l, r40::Sexo));
-    if (Digitos(i, Le(l, r40::GrauInstrucao), "Grau Instrução: ") && !t.ValidaGrauInstrucao())
-        Achado(i, t.CodigoMensagem(), Le(l, r40::GrauInstrucao));
-    if (Data(i, Le(l, r40::Nascimento), "Data Nascimento: ", data) && !t.ValidaNascimento())
-        Achado(i, t.CodigoMensagem(), Le(l, r40::Nascimento));
-    if (!v.ValidaCbo()) Achado(i, v.CodigoMensagem(), Le(l, r40::Cbo));
-    if (Digitos(i, Le(l, r40::Horas), "Horas Trabalhadas: ") && !v.ValidaHorasSemanais())
-        Achado(i, v.CodigoMensagem(), Le(l, r40::Horas));
-    if (!v.ValidaReposicaoVagas()) Achado(i, v.CodigoMensagem(), Le(l, r40::Reposicao));
-    if (!v.ValidaSaque()) Achado(i, v.CodigoMensagem(), Le(l, r40::Saque));
-
-    // Bank, agency, account: each only when the one before passed.
-    bool ok = DigitosOpcional(i, Le(l, r40::Banco), "Banco: ");
-    if (ok && !v.ValidaBanco()) {
-        Achado(i, v.CodigoMensagem(), Le(l, r40::Banco));
-        ok = false;
-    }
-    if (ok) {
-        ok = DigitosOpcional(i, Le(l, r40::Agencia), "Agência: ");
-        if (ok && !v.ValidaAgencia()) {
-            Achado(i, v.CodigoMensagem(), Le(l, r40::Agencia));
-            ok = false;
-        }
-    }
-    if (ok && DigitosOpcional(i, Le(l, r40::Conta), "Conta Corrente: ") && !v.ValidaConta())
-        Achado(i, v.CodigoMensagem(), Le(l, r40::Conta));
-
-    if (Data(i, Le(l, r40::Opcao), "Data Opção: ", data) && !v.ValidaOpcao())
-        Achado(i, v.CodigoMensagem(), Le(l, r40::Opcao));
-    if (!v.ValidaMovimentacao()) Achado(i, v.CodigoMensagem(), Le(l, r40::Movimentacao));
-    if (Data(i, Le(l, r40::DataMovimentacao), "Data Movimento: ", data) && !VerificaDataMovimentacao())
-        Achado(i, v.CodigoMensagem(), Le(l, r40::DataMovimentacao));
-    if (Digitos(i, Le(l, r40::Aviso), "Aviso: ")) {
-        if (!v.ValidaAvisoPrevio()) Achado(i, v.CodigoMensagem(), Le(l, r40::Aviso));
-        else if (Data(i, Le(l, r40::InicioAviso), "Data Aviso: ", data) && !v.ValidaInicioAviso())
-            Achado(i, v.CodigoMensagem(), Le(l, r40::InicioAviso));
-    }
-    if (Data(i, Le(l, r40::DataDissidio), "Data Dissídio: ", data)) {
-        if (!r.ValidaDataDissidio()) Achado(i, r.CodigoMensagem(), Le(l, r40::DataDissidio));
-        else if (DigitosOpcional(i, Le(l, r40::ValorDissidio), "Valor Dissídio: ") && !r.ValidaValorDissidio())
-            Achado(i, r.CodigoMensagem(), Le(l, r40::ValorDissidio));
-    }
-    if (Digitos(i, Le(l, r40::RemuneracaoAnterior), "Valor Remuneração do Mês Anterior a Rescisão: ") &&
-        !r.ValidaRemuneracaoAnterior())
-        Achado(i, r.CodigoMensagem(), Le(l, r40::RemuneracaoAnterior));
-    if (Digitos(i, Le(l, r40::RemuneracaoRescisao), "Valor Remuneração do Mês da Rescisão: ") &&
-        !r.ValidaRemuneracaoRescisao())
-        Achado(i, r.CodigoMensagem(), Le(l, r40::RemuneracaoRescisao));
-    if (DigitosOpcional(i, Le(l, r40::AvisoPrevio), "Valor Aviso Indenizado: ") && !r.ValidaAvisoIndenizado())
-        Achado(i, r.CodigoMensagem(), Le(l, r40::AvisoPrevio));
-    if (!r.ValidaValoresI3(false)) Achado(i, r.CodigoMensagem(), Le(l, r40::Movimentacao));
-    if (!r.ValidaIndicativoPensao()) Achado(i, r.CodigoMensagem(), Le(l, r40::TipoPensao));
 
     // Alimony: the kind says which of percentage and amount may be given.
     const std::string_view percentual = Le(l, r40::PercentualPensao), valor = Le(l, r40::ValorPensao);
@@ -1043,18 +1089,8 @@ void TArqFolha::PreparaComandos() {
     c.alteraTrabalhadorSemCtps = db.Prepara(
         "UPDATE QMDTBG03_EMPREGADO SET NU_GRAU_INSTRUCAO = ?, NO_EMPREGADO = ?, IC_SEXO = ?, DT_NASCIMENTO = ?, "
         "NU_INSCRICAO_CPF = ? WHERE NU_PIS = ?");
-    c.incluiVinculo = db.Prepara(
-        "INSERT INTO QMDTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
-        "DT_ADMISSAO_VINCULO, CO_MOVIMENTACAO, CO_CBO, CO_SAQUE, DT_OPCAO, NU_TIPO_INSO_TMDR, NU_INSCRICAO_TMDR, "
-        "IC_AVISO_PREVIO, DT_INICIO_AVISO_PRVO, IC_REPOSICAO_VAGAS, QT_HORAS_TRBS_SMNA, DT_MOVIMENTACAO_VINCULO, "
-        "NU_BANCO_CONTA, NU_AGENCIA_CONTA, NU_CONTA_BANCARIA, IC_ESTADO_MOVIMENTO, IC_VALIDACAO_VINCULO) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'N')");
-    // The state stays as stored (a link closed or processed never gets here).
-    c.alteraVinculo = db.Prepara(
-        "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET CO_MOVIMENTACAO = ?, CO_CBO = ?, CO_SAQUE = ?, DT_OPCAO = ?, "
-        "NU_TIPO_INSO_TMDR = ?, NU_INSCRICAO_TMDR = ?, IC_AVISO_PREVIO = ?, DT_INICIO_AVISO_PRVO = ?, "
-        "IC_REPOSICAO_VAGAS = ?, QT_HORAS_TRBS_SMNA = ?, DT_MOVIMENTACAO_VINCULO = ?, NU_BANCO_CONTA = ?, "
-        "NU_AGENCIA_CONTA = ?, NU_CONTA_BANCARIA = ?, IC_VALIDACAO_VINCULO = 'N' WHERE " + chave);
+    c.incluiVinculo = db.Prepara(TVinculo::SqlInclusao());
+    c.alteraVinculo = db.Prepara(TVinculo::SqlAlteracao());
     c.incluiRescisao = db.Prepara(
         "INSERT INTO QMDTBG06_INFORMACAO_RESCISAO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
         "DT_ADMISSAO_VINCULO, DT_DISSIDIO, VR_DISSIDIO, VR_REMUNERACAO_ANTERIOR_RSCSO, VR_REMUNERACAO_RESCISAO, "
@@ -1138,7 +1174,7 @@ void TArqFolha::GravaEmpresa(int i) {
     // The employer is matched on registration type and number.
     char papel = 0;
     if (ambiente_.gravados) {
-        auto it = ambiente_.gravados->empresas.find(TDadosGravados::ChaveEmpresa(e.TipoInscricao, e.NumeroInscricao()));
+        auto it = ambiente_.gravados->empresas.find(ChaveEmpresa(e.TipoInscricao, e.NumeroInscricao()));
         if (it != ambiente_.gravados->empresas.end()) papel = it->second;
     }
     const bool ok = (papel == 'E' || papel == 'A') ? e.AlteraEmpresa() : e.IncluiEmpresa();
@@ -1189,26 +1225,18 @@ void TArqFolha::GravaTrabalhador(int i) {
     }
     if (trabalhadoresGravados_.insert(pis).second) ++Resumo.trabalhadores;
 
-    const Parametros dadosVinculo = {Parametro(v.Movimentacao),
-                                     Parametro(v.Cbo),
-                                     Parametro(v.Saque),
-                                     Parametro::Data(v.Opcao),
-                                     Parametro::InteiroOuNulo(v.TipoTomador),
-                                     Parametro::InteiroOuNulo(v.InscricaoTomador),
-                                     v.AvisoPrevio,
-                                     Parametro::Data(v.InicioAviso),
-                                     Parametro::TextoOuNulo(v.ReposicaoVagas),
-                                     v.HorasSemanais,
-                                     Parametro::Data(v.DataMovimentacao),
-                                     Parametro::TextoOuNulo(v.Banco),
-                                     Parametro::TextoOuNulo(v.Agencia),
-                                     Parametro::TextoOuNulo(v.Conta)};
-    const bool existe = ambiente_.gravados && ambiente_.gravados->vinculos.count(chave);
+    // A link already stored keeps its state (one closed or processed was refused by the checks);
+    // a new one starts out of the collection.
+    bool existe = false;
+    v.EstadoMovimento = emForaDoMovimento;
+    if (ambiente_.gravados) {
+        auto it = ambiente_.gravados->vinculos.find(chave);
+        existe = it != ambiente_.gravados->vinculos.end();
+        if (existe) v.EstadoMovimento = it->second;
+    }
     if (!existe) {
+        db.ExecSQL(*cmd.incluiVinculo, v.ParametrosInclusao());
         Parametros p = parametrosChave;
-        p.insert(p.end(), dadosVinculo.begin(), dadosVinculo.end());
-        db.ExecSQL(*cmd.incluiVinculo, p);
-        p = parametrosChave;
         p.insert(p.end(), {Parametro::Data(r.DataDissidio), Parametro::Dinheiro(r.ValorDissidio),
                            Parametro::Dinheiro(r.RemuneracaoAnterior), Parametro::Dinheiro(r.RemuneracaoRescisao),
                            Parametro::Dinheiro(r.AvisoPrevio), Parametro::TextoOuNulo(r.TipoPensao),
@@ -1216,10 +1244,8 @@ void TArqFolha::GravaTrabalhador(int i) {
                            Parametro::Dinheiro(r.SaldoRescisorio)});
         parametrosRescisao_ = std::move(p);
     } else {
-        Parametros p = dadosVinculo;
-        p.insert(p.end(), parametrosChave.begin(), parametrosChave.end());
-        db.ExecSQL(*cmd.alteraVinculo, p);
-        p = {Parametro::Data(r.DataDissidio),         Parametro::Dinheiro(r.ValorDissidio),
+        db.ExecSQL(*cmd.alteraVinculo, v.ParametrosAlteracao());
+        Parametros p = {Parametro::Data(r.DataDissidio),         Parametro::Dinheiro(r.ValorDissidio),
              Parametro::Dinheiro(r.RemuneracaoAnterior), Parametro::Dinheiro(r.RemuneracaoRescisao),
              Parametro::Dinheiro(r.AvisoPrevio),       Parametro::Dinheiro(r.SaldoRescisorio),
              Parametro::TextoOuNulo(r.OrigemSaldo),    Parametro::TextoOuNulo(r.TipoPensao),

@@ -46,10 +46,7 @@ struct TRegRegistro {
 
 // What the database already holds, read once before the checks.
 struct TDadosGravados {
-    // Registration type and number in one number (type × 10^14 + number).
-    static int64_t ChaveEmpresa(int tipo, int64_t numero) { return tipo * 100000000000000LL + numero; }
-
-    std::unordered_map<int64_t, char> empresas;  // IC_ESTADO_EMPRESA of every establishment
+    std::unordered_map<int64_t, char> empresas;  // IC_ESTADO_EMPRESA of every establishment, by ChaveEmpresa
     std::unordered_map<ChaveVinculo, int, HashChaveVinculo> vinculos;  // IC_ESTADO_MOVIMENTO
     std::unordered_set<int64_t> trabalhadores;   // PIS of QMDTBG03_EMPREGADO
     std::unordered_map<int64_t, TDateTime> primeiraAdmissao;  // PIS → earliest stored admission
@@ -58,7 +55,7 @@ struct TDadosGravados {
         int domesticos = 0;
         int outros = 0;
     };
-    std::unordered_map<int64_t, Categorias> categoriasEmpresa;
+    std::unordered_map<int64_t, Categorias> categoriasEmpresa;  // by ChaveEmpresa
 
     void Carrega(TIbxUtils& db);
 };
@@ -138,7 +135,8 @@ private:
     void VerificaTrabalhador(int i);
     void VerificaComplemento(int i, int tipo);
     void VerificaTrailer(int i);
-    bool VerificaAdmissaoTrabalhador(int i, std::string& conteudo);
+    // The admission rule; on "0443" the content becomes the birth date.
+    bool VerificaAdmissaoTrabalhador(int i, std::string_view& conteudo);
     bool VerificaDataMovimentacao();
     bool VerificaFpas();
     // A number the record must carry: every byte of the field a digit, else 11 with the label;
@@ -150,6 +148,9 @@ private:
     bool DigitosOpcional(int i, std::string_view campo, const char* rotulo);
     // A ddmmyyyy field: blank or zeros is no date; not a date records 212 with the label.
     bool Data(int i, std::string_view campo, const char* rotulo, TDateTime& data);
+    // How a field is read before its rule: as it is, as Digitos, as DigitosOpcional, as Data.
+    enum class Leitura { Livre, Numero, NumeroOpcional, Data };
+    bool LeCampo(int i, std::string_view campo, Leitura leitura, const char* rotulo);
     void Brancos(int i, std::string_view campo);
     void Marca(int i);
 

@@ -92,11 +92,11 @@ struct Ambiente {
     Ambiente() {
         tabelas.CnaeValido(0);
         const int64_t cnpj = 10000001000100;  // not a real one: only a key
-        gravados.empresas[TDadosGravados::ChaveEmpresa(1, cnpj)] = 'E';
+        gravados.empresas[ChaveEmpresa(1, cnpj)] = 'E';
         gravados.vinculos[ChaveVinculo{1, cnpj, 11000000000, 1, EncodeDate(2010, 1, 4)}] = 2;
         gravados.trabalhadores.insert(11000000000);
         gravados.primeiraAdmissao[11000000000] = EncodeDate(2010, 1, 4);
-        gravados.categoriasEmpresa[TDadosGravados::ChaveEmpresa(1, cnpj)].domesticos = 1;
+        gravados.categoriasEmpresa[ChaveEmpresa(1, cnpj)].domesticos = 1;
         folha.tabelas = &tabelas;
         folha.calendario = &calendario;
         folha.vigencia = VigenciaDoMes(EncodeDate(2024, 5, 1));

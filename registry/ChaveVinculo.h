@@ -1,12 +1,14 @@
 #pragma once
 // The key of an employment link and of every table that belongs to it: the employer's
 // registration type and number, the worker's PIS, the category and the admission date.
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "core/Datas.h"
+#include "core/TConjunto.h"
 #include "core/TIbxUtils.h"
 
 namespace quil {
@@ -27,12 +29,33 @@ struct ChaveVinculo {
     friend std::partial_ordering operator<=>(const ChaveVinculo&, const ChaveVinculo&) = default;
 };
 
+// The five key columns, in the order every statement here names them.
+inline constexpr std::array<const char*, 5> kColunasChaveVinculo = {
+    "NU_TIPO_INSO_EMPRA", "NU_INSCRICAO", "NU_PIS", "NU_CATEGORIA", "DT_ADMISSAO_VINCULO"};
+
+// "A.NU_TIPO_INSO_EMPRA, A.NU_INSCRICAO, A.NU_PIS, A.NU_CATEGORIA, A.DT_ADMISSAO_VINCULO" for the
+// alias A (no alias when empty): a column list of a SELECT or an INSERT.
+inline std::string ColunasChaveVinculo(const std::string& alias) {
+    std::string r;
+    for (const char* coluna : kColunasChaveVinculo) {
+        if (!r.empty()) r += ", ";
+        if (!alias.empty()) r += alias + ".";
+        r += coluna;
+    }
+    return r;
+}
+
 // "A.NU_TIPO_INSO_EMPRA = ? AND A.NU_INSCRICAO = ? AND A.NU_PIS = ? AND A.NU_CATEGORIA = ?
 // AND A.DT_ADMISSAO_VINCULO = ?" for the alias A (no alias when empty); bind ParametrosChave.
 inline std::string FiltroChaveVinculo(const std::string& alias) {
-    const std::string a = alias.empty() ? std::string() : alias + ".";
-    return a + "NU_TIPO_INSO_EMPRA = ? AND " + a + "NU_INSCRICAO = ? AND " + a + "NU_PIS = ? AND " + a +
-           "NU_CATEGORIA = ? AND " + a + "DT_ADMISSAO_VINCULO = ?";
+    std::string r;
+    for (const char* coluna : kColunasChaveVinculo) {
+        if (!r.empty()) r += " AND ";
+        if (!alias.empty()) r += alias + ".";
+        r += coluna;
+        r += " = ?";
+    }
+    return r;
 }
 
 // The five values in the order of FiltroChaveVinculo.
@@ -44,13 +67,33 @@ inline Parametros ParametrosChave(const ChaveVinculo& c) {
 // Joins two link tables on the whole key: "A.NU_TIPO_INSO_EMPRA = B.NU_TIPO_INSO_EMPRA AND ...".
 inline std::string JuncaoChaveVinculo(const std::string& a, const std::string& b) {
     std::string r;
-    for (const char* coluna :
-         {"NU_TIPO_INSO_EMPRA", "NU_INSCRICAO", "NU_PIS", "NU_CATEGORIA", "DT_ADMISSAO_VINCULO"}) {
+    for (const char* coluna : kColunasChaveVinculo) {
         if (!r.empty()) r += " AND ";
         r += a + "." + coluna + " = " + b + "." + coluna;
     }
     return r;
 }
+
+// The key of the current row of a result, read from the columns of those names (a query that
+// renames the key columns passes its aliases, in the order of kColunasChaveVinculo).
+inline ChaveVinculo LeChaveVinculo(const TConjunto& r,
+                                   const std::array<const char*, 5>& colunas = kColunasChaveVinculo) {
+    return ChaveVinculo{r.FieldByName(colunas[0]).AsInteger(), r.FieldByName(colunas[1]).AsInt64(),
+                        r.FieldByName(colunas[2]).AsInt64(), r.FieldByName(colunas[3]).AsInteger(),
+                        r.FieldByName(colunas[4]).AsDateTime()};
+}
+
+// The same from five consecutive columns, the first at index primeira (a SELECT that lists
+// ColunasChaveVinculo there): no look-up by name, for loops over many rows.
+inline ChaveVinculo LeChaveVinculo(const TConjunto& r, int primeira) {
+    return ChaveVinculo{r.Field(primeira).AsInteger(), r.Field(primeira + 1).AsInt64(), r.Field(primeira + 2).AsInt64(),
+                        r.Field(primeira + 3).AsInteger(), r.Field(primeira + 4).AsDateTime()};
+}
+
+// An employer's registration type and number as one number: the type followed by the 14 digits
+// of the number, so that two keys compare as type, then number (the order of the employers in
+// the payroll file). Registration numbers have at most 14 digits.
+inline int64_t ChaveEmpresa(int tipo, int64_t numero) { return tipo * 100000000000000LL + numero; }
 
 struct HashChaveVinculo {
     size_t operator()(const ChaveVinculo& c) const noexcept {

@@ -104,12 +104,6 @@ struct LinhaVinculo {
     const std::vector<LinhaConta>* contas = nullptr;
 };
 
-// The link key of the first five columns.
-ChaveVinculo ChaveDaLinha(const TConjunto& r) {
-    return ChaveVinculo{r.Field(0).AsInteger(), r.Field(1).AsInt64(), r.Field(2).AsInt64(), r.Field(3).AsInteger(),
-                        r.Field(4).AsDateTime()};
-}
-
 int InteiroOuMenosUm(const TCampo& f) { return f.IsNull() ? -1 : f.AsInteger(); }
 
 std::string Pis11(int64_t pis) {
@@ -332,11 +326,11 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
             c.nome = r->Field(6).AsString();
             c.situacaoEmpresa = InteiroOuMenosUm(r->Field(7));
             c.situacaoEmpregado = InteiroOuMenosUm(r->Field(8));
-            contas[ChaveDaLinha(*r)].push_back(std::move(c));
+            contas[LeChaveVinculo(*r, 0)].push_back(std::move(c));
         }
         r = BD().Query(kSqlPendentes);
         for (r->First(); !r->Eof(); r->Next()) {
-            auto it = contas.find(ChaveDaLinha(*r));
+            auto it = contas.find(LeChaveVinculo(*r, 0));
             if (it == contas.end()) continue;
             for (LinhaConta& c : it->second)
                 if (c.korva == r->Field(5).AsInt64()) c.pendente = true;
@@ -345,7 +339,7 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
         vinculos.reserve(r->RecordCount());
         for (r->First(); !r->Eof(); r->Next()) {
             LinhaVinculo v;
-            v.chave = ChaveDaLinha(*r);
+            v.chave = LeChaveVinculo(*r, 0);
             // A link shows under its employer; without the employer's row it has no place.
             auto e = indiceEmpresa.find(ChaveEmpresa(v.chave.TipoInscricao, v.chave.Inscricao));
             if (e == indiceEmpresa.end()) continue;

@@ -289,7 +289,6 @@ private:
         std::unordered_multimap<int64_t, IdNo> porPis;        // link nodes by PIS
     };
 
-    static int64_t ChaveEmpresa(int tipo, int64_t numero) { return numero * 8 + (tipo & 7); }
     bool Vivo(IdNo no) const { return no != kSemNo && no < d_.nos.size() && d_.nos[no].nivel >= 0; }
     void Avisa(TMudancaArvore::Tipo tipo, IdNo no = kSemNo, IdNo pai = kSemNo, int linha = -1);
     void Posiciona(int indice);

@@ -102,11 +102,12 @@ void TContaSaldoTrabalhador::Inicializa() {
 
 void TContaSaldoTrabalhador::CarregaRegistro() {
     TNegocio::CarregaRegistro();
-    TipoInscricao = Campo("NU_TIPO_INSO_EMPRA").AsInteger();
-    Inscricao = Campo("NU_INSCRICAO").AsInt64();
-    Pis = Campo("NU_PIS").AsInt64();
-    Categoria = Campo("NU_CATEGORIA").AsInteger();
-    DataAdmissao = Campo("DT_ADMISSAO_VINCULO").AsDateTime();
+    const ChaveVinculo chave = LeChaveVinculo(Conjunto());
+    TipoInscricao = chave.TipoInscricao;
+    Inscricao = chave.Inscricao;
+    Pis = chave.Pis;
+    Categoria = chave.Categoria;
+    DataAdmissao = chave.Admissao;
     MesMaiorCompetencia = Campo("MM_MAIOR_COMPETENCIA").AsInteger();
     SituacaoConta = Campo("NU_SITUACAO_CONTA_EMPREGADO").AsInteger();
     SituacaoPis = Campo("NU_SITUACAO_PIS").AsInteger();
@@ -267,13 +268,10 @@ bool TContaSaldoTrabalhador::CarregaPorEstado(const std::vector<int>& estados, b
 
 bool TContaSaldoTrabalhador::LocalizaConta(int tipo, int categoria, int64_t conta, int64_t pis, TDateTime admissao,
                                            int64_t inscricao) {
+    const ChaveVinculo procurada{tipo, inscricao, pis, categoria, admissao};
     TConjunto& c = Conjunto();
     for (c.First(); !c.Eof(); c.Next()) {
-        if (c.FieldByName("NU_TIPO_INSO_EMPRA").AsInteger() == tipo &&
-            c.FieldByName("NU_CATEGORIA").AsInteger() == categoria &&
-            c.FieldByName("NU_EMPREGADO_KORVA").AsInt64() == conta && c.FieldByName("NU_PIS").AsInt64() == pis &&
-            c.FieldByName("DT_ADMISSAO_VINCULO").AsDateTime() == admissao &&
-            c.FieldByName("NU_INSCRICAO").AsInt64() == inscricao) {
+        if (c.FieldByName("NU_EMPREGADO_KORVA").AsInt64() == conta && LeChaveVinculo(c) == procurada) {
             CarregaRegistro();
             return true;
         }

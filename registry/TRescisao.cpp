@@ -89,11 +89,7 @@ const TTabelasReferencia& TRescisao::Tabelas() const {
 
 void TRescisao::CarregaRegistro() {
     TNegocio::CarregaRegistro();
-    Chave.TipoInscricao = Campo("NU_TIPO_INSO_EMPRA").AsInteger();
-    Chave.Inscricao = Campo("NU_INSCRICAO").AsInt64();
-    Chave.Pis = Campo("NU_PIS").AsInt64();
-    Chave.Categoria = Campo("NU_CATEGORIA").AsInteger();
-    Chave.Admissao = Campo("DT_ADMISSAO_VINCULO").AsDateTime();
+    Chave = LeChaveVinculo(Conjunto());
     DataDissidio = Campo("DT_DISSIDIO").AsDateTime();
     ValorDissidio = Campo("VR_DISSIDIO").AsFloat();
     RemuneracaoAnterior = Campo("VR_REMUNERACAO_ANTERIOR_RSCSO").AsFloat();

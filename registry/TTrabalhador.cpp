@@ -1,6 +1,5 @@
 #include "registry/TTrabalhador.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "core/Formatacao.h"
@@ -128,11 +127,7 @@ void TTrabalhador::CarregaRegistro() {
 
     TVinculo& v = Vinculo();
     v.Limpa();  // its employer and termination belong to the previous row
-    v.Chave.TipoInscricao = Campo("TP_INSCRICAO").AsInteger();
-    v.Chave.Inscricao = Campo("NU_INSCRICAO").AsInt64();
-    v.Chave.Pis = Campo("PIS_EMPREGADO").AsInt64();
-    v.Chave.Categoria = Campo("CATEGORIA").AsInteger();
-    v.Chave.Admissao = Campo("DT_ADMISSAO").AsDateTime();
+    v.Chave = LeChaveVinculo(Conjunto(), {"TP_INSCRICAO", "NU_INSCRICAO", "PIS_EMPREGADO", "CATEGORIA", "DT_ADMISSAO"});
     v.Movimentacao = Aparado(Campo("CO_MOVIMENTACAO_VINCULO").AsString());
     v.Cbo = Aparado(Campo("CO_CBO_VINCULO").AsString());
     v.Saque = Aparado(Campo("CO_SAQUE_VINCULO").AsString());
@@ -275,23 +270,10 @@ bool TTrabalhador::Inclui() {
         } else {
             AlteraTrabalhador();
         }
-        std::string reposicao = Aparado(v.ReposicaoVagas);
-        for (char& c : reposicao) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        Parametros p = ParametrosChave(v.Chave);
-        p.insert(p.end(), {Parametro(v.Movimentacao), Parametro(v.Cbo), Parametro(v.Saque), Parametro::Data(v.Opcao),
-                           Parametro::InteiroOuNulo(v.TipoTomador), Parametro::InteiroOuNulo(v.InscricaoTomador),
-                           v.AvisoPrevio, Parametro::Data(v.InicioAviso), Parametro::TextoOuNulo(reposicao),
-                           v.HorasSemanais, Parametro::Data(v.DataMovimentacao), Parametro::TextoOuNulo(v.Banco),
-                           Parametro::TextoOuNulo(v.Agencia), Parametro::TextoOuNulo(v.Conta)});
-        BD().ExecSQL("INSERT INTO QMDTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
-                     "NU_CATEGORIA, DT_ADMISSAO_VINCULO, CO_MOVIMENTACAO, CO_CBO, CO_SAQUE, DT_OPCAO, "
-                     "NU_TIPO_INSO_TMDR, NU_INSCRICAO_TMDR, IC_AVISO_PREVIO, DT_INICIO_AVISO_PRVO, IC_REPOSICAO_VAGAS, "
-                     "QT_HORAS_TRBS_SMNA, DT_MOVIMENTACAO_VINCULO, NU_BANCO_CONTA, NU_AGENCIA_CONTA, "
-                     "NU_CONTA_BANCARIA, IC_ESTADO_MOVIMENTO, IC_VALIDACAO_VINCULO) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'N')",
-                     p);
-        v.ReposicaoVagas = reposicao;
+        // A new link starts out of the collection.
         v.EstadoMovimento = emForaDoMovimento;
+        BD().ExecSQL(TVinculo::SqlInclusao(), v.ParametrosInclusao());
+        v.ReposicaoVagas = v.ReposicaoGravada();
         TRescisao& r = v.Rescisao();
         r.Chave = v.Chave;
         r.Inclui();
@@ -311,33 +293,8 @@ bool TTrabalhador::Altera(bool soTrabalhador) {
         AlteraTrabalhador();
         if (!soTrabalhador) {
             TVinculo& v = Vinculo();
-            std::string reposicao = Aparado(v.ReposicaoVagas);
-            for (char& c : reposicao) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            Parametros p = {Parametro(v.Movimentacao),
-                            Parametro(v.Cbo),
-                            Parametro(v.Saque),
-                            Parametro::Data(v.Opcao),
-                            Parametro::InteiroOuNulo(v.TipoTomador),
-                            Parametro::InteiroOuNulo(v.InscricaoTomador),
-                            v.AvisoPrevio,
-                            Parametro::Data(v.InicioAviso),
-                            Parametro::TextoOuNulo(reposicao),
-                            v.HorasSemanais,
-                            v.EstadoMovimento,
-                            Parametro::Data(v.DataMovimentacao),
-                            Parametro::TextoOuNulo(v.Banco),
-                            Parametro::TextoOuNulo(v.Agencia),
-                            Parametro::TextoOuNulo(v.Conta)};
-            const Parametros chave = ParametrosChave(v.Chave);
-            p.insert(p.end(), chave.begin(), chave.end());
-            BD().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET CO_MOVIMENTACAO = ?, CO_CBO = ?, CO_SAQUE = ?, "
-                         "DT_OPCAO = ?, NU_TIPO_INSO_TMDR = ?, NU_INSCRICAO_TMDR = ?, IC_AVISO_PREVIO = ?, "
-                         "DT_INICIO_AVISO_PRVO = ?, IC_REPOSICAO_VAGAS = ?, QT_HORAS_TRBS_SMNA = ?, "
-                         "IC_ESTADO_MOVIMENTO = ?, DT_MOVIMENTACAO_VINCULO = ?, NU_BANCO_CONTA = ?, "
-                         "NU_AGENCIA_CONTA = ?, NU_CONTA_BANCARIA = ?, IC_VALIDACAO_VINCULO = 'N' WHERE " +
-                             FiltroChaveVinculo(""),
-                         p);
-            v.ReposicaoVagas = reposicao;
+            BD().ExecSQL(TVinculo::SqlAlteracao(), v.ParametrosAlteracao());
+            v.ReposicaoVagas = v.ReposicaoGravada();
             v.Inconsistente = false;
             TRescisao& r = v.Rescisao();
             r.Chave = v.Chave;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 #include "core/Formatacao.h"
 #include "core/TMensagens.h"
@@ -43,6 +44,12 @@ std::string CboDomestico() {
     std::snprintf(b, sizeof b, "%06d", 5121);
     return b;
 }
+
+// The columns of a link's row besides the key, in the order of TVinculo::AcrescentaLinha.
+constexpr const char* kColunasLinha[] = {
+    "CO_MOVIMENTACAO", "CO_CBO", "CO_SAQUE", "DT_OPCAO", "NU_TIPO_INSO_TMDR", "NU_INSCRICAO_TMDR",
+    "IC_AVISO_PREVIO", "DT_INICIO_AVISO_PRVO", "IC_REPOSICAO_VAGAS", "QT_HORAS_TRBS_SMNA", "IC_ESTADO_MOVIMENTO",
+    "DT_MOVIMENTACAO_VINCULO", "NU_BANCO_CONTA", "NU_AGENCIA_CONTA", "NU_CONTA_BANCARIA"};
 
 const TDateTime k01011967 = EncodeDate(1967, 1, 1);
 const TDateTime k02061981 = EncodeDate(1981, 6, 2);
@@ -92,6 +99,55 @@ void TVinculo::Inicializa() {
     Conta.clear();
 }
 
+// --- The row as written ---
+
+std::string TVinculo::SqlInclusao() {
+    std::string colunas = ColunasChaveVinculo(""), valores = "?, ?, ?, ?, ?";
+    for (const char* coluna : kColunasLinha) {
+        colunas += std::string(", ") + coluna;
+        valores += ", ?";
+    }
+    return "INSERT INTO QMDTBG04_VINCULO_EMPREGATICIO (" + colunas + ", IC_VALIDACAO_VINCULO) VALUES (" + valores +
+           ", 'N')";
+}
+
+std::string TVinculo::SqlAlteracao() {
+    std::string sql = "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET ";
+    for (const char* coluna : kColunasLinha) sql += std::string(coluna) + " = ?, ";
+    return sql + "IC_VALIDACAO_VINCULO = 'N' WHERE " + FiltroChaveVinculo("");
+}
+
+std::string TVinculo::ReposicaoGravada() const {
+    std::string r = Aparado(ReposicaoVagas);
+    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+void TVinculo::AcrescentaLinha(Parametros& p) const {
+    p.insert(p.end(), {Parametro(Movimentacao), Parametro(Cbo), Parametro(Saque), Parametro::Data(Opcao),
+                       Parametro::InteiroOuNulo(TipoTomador), Parametro::InteiroOuNulo(InscricaoTomador),
+                       Parametro(AvisoPrevio), Parametro::Data(InicioAviso),
+                       Parametro::TextoOuNulo(ReposicaoGravada()), Parametro(HorasSemanais),
+                       Parametro(EstadoMovimento), Parametro::Data(DataMovimentacao), Parametro::TextoOuNulo(Banco),
+                       Parametro::TextoOuNulo(Agencia), Parametro::TextoOuNulo(Conta)});
+}
+
+Parametros TVinculo::ParametrosInclusao() const {
+    Parametros p = ParametrosChave(Chave);
+    p.reserve(5 + std::size(kColunasLinha));
+    AcrescentaLinha(p);
+    return p;
+}
+
+Parametros TVinculo::ParametrosAlteracao() const {
+    Parametros p;
+    p.reserve(std::size(kColunasLinha) + 5);
+    AcrescentaLinha(p);
+    const Parametros chave = ParametrosChave(Chave);
+    p.insert(p.end(), chave.begin(), chave.end());
+    return p;
+}
+
 void TVinculo::Limpa() {
     empresa_.reset();
     trabalhador_.reset();
@@ -100,11 +156,7 @@ void TVinculo::Limpa() {
 
 void TVinculo::CarregaRegistro() {
     TNegocio::CarregaRegistro();
-    Chave.TipoInscricao = Campo("NU_TIPO_INSO_EMPRA").AsInteger();
-    Chave.Inscricao = Campo("NU_INSCRICAO").AsInt64();
-    Chave.Pis = Campo("NU_PIS").AsInt64();
-    Chave.Categoria = Campo("NU_CATEGORIA").AsInteger();
-    Chave.Admissao = Campo("DT_ADMISSAO_VINCULO").AsDateTime();
+    Chave = LeChaveVinculo(Conjunto());
     Movimentacao = Aparado(Campo("CO_MOVIMENTACAO").AsString());
     Cbo = Aparado(Campo("CO_CBO").AsString());
     Saque = Aparado(Campo("CO_SAQUE").AsString());

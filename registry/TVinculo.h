@@ -94,6 +94,17 @@ public:
     // "2 - Indenizado"; empty for no notice type.
     std::string DescricaoAvisoPrevio() const;
 
+    // --- The link's row as it is written, by the worker's screen and the payroll import alike ---
+    // Every column but the key, in one order: the state as this object holds it, the vacancy
+    // replacement trimmed and upper-cased, and the validation flag back to "N" (a link written
+    // is a link changed since the last consistency pass).
+    static std::string SqlInclusao();    // the key and the row; bind ParametrosInclusao()
+    static std::string SqlAlteracao();   // the row by the key; bind ParametrosAlteracao()
+    Parametros ParametrosInclusao() const;
+    Parametros ParametrosAlteracao() const;
+    // IC_REPOSICAO_VAGAS as it is written.
+    std::string ReposicaoGravada() const;
+
     // Writes the validation flag: of this link (an inconsistent participating link goes back to
     // state 0), or with todos of every link (and every inconsistent participant goes back to 0).
     // False with "0144" on a database error.
@@ -143,6 +154,7 @@ private:
         return false;
     }
     bool Carrega(const std::string& resto, const Parametros& parametros);
+    void AcrescentaLinha(Parametros& p) const;
     void RegistraInconsistencia(const std::string& codigo, TResponsavel& responsavel);
 
     TTrabalhador* dono_ = nullptr;
