@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,19 +188,6 @@ void TDBUtils::WriteLog(const std::string& texto, const std::string* erro) {
 }
 
 // ---------------------------------------------------------------- TComando
-
-TComando::TComando(TIbxUtils& db, std::string sql, IStatement* st)
-    : db_(db), sql_(std::move(sql)), st_(st), geracao_(db.impl_->geracao) {}
-
-TComando::~TComando() {
-    std::lock_guard lock(db_.mutex_);
-    db_.impl_->comandosProprios.erase(this);
-    try {
-        Desfaz();
-    } catch (...) {
-    }
-    if (st_) st_->release();
-}
 
 void TComando::Confirma() {
     std::lock_guard lock(db_.mutex_);
@@ -462,30 +450,46 @@ IStatement* TIbxUtils::PreparaCache(const std::string& sql) {
 
 namespace {
 
-// Builds the input message for a statement from our bound values.
-struct MensagemEntrada {
-    IMessageMetadata* meta = nullptr;
-    std::vector<unsigned char> buffer;
-    ~MensagemEntrada() {
-        if (meta) meta->release();
+struct Libera {
+    void operator()(IReferenceCounted* o) const {
+        if (o) o->release();
     }
 };
+using MetadadosPtr = std::unique_ptr<IMessageMetadata, Libera>;
 
-void MontaEntrada(ThrowStatusWrapper& status, IStatement* st, const Parametros& p, MensagemEntrada& m) {
-    IMessageMetadata* original = st->getInputMetadata(&status);
-    unsigned n = original->getCount(&status);
-    if (n != p.size()) {
-        original->release();
-        throw EBancoDados("O comando espera " + std::to_string(n) + " parâmetro(s) e recebeu " +
+// The layout of an input message: the engine's description of it and where each value goes.
+struct LeiauteEntrada {
+    MetadadosPtr meta;
+    std::vector<Parametro::Tipo> tipos;  // of the values it was built for
+    std::vector<unsigned> larguras;      // of their texts (0 for other values)
+    std::vector<unsigned> nulos, dados;  // offsets of each value's null flag and data
+    unsigned tamanho = 0;
+};
+
+void ChecaQuantidade(unsigned esperados, const Parametros& p) {
+    if (esperados != p.size())
+        throw EBancoDados("O comando espera " + std::to_string(esperados) + " parâmetro(s) e recebeu " +
                           std::to_string(p.size()));
-    }
+}
+
+// The layout for these values over the statement's own description (original). A text takes
+// the width larguras gives it, when given, else its own size.
+LeiauteEntrada ConstroiEntrada(ThrowStatusWrapper& status, IMessageMetadata* original, const Parametros& p,
+                               const std::vector<unsigned>* larguras) {
+    const unsigned n = static_cast<unsigned>(p.size());
+    LeiauteEntrada l;
+    l.tipos.resize(n);
+    l.larguras.assign(n, 0);
     if (n == 0) {
-        m.meta = original;
-        return;
+        original->addRef();
+        l.meta.reset(original);
+        l.tamanho = original->getMessageLength(&status);
+        return l;
     }
-    IMetadataBuilder* b = original->getBuilder(&status);
+    std::unique_ptr<IMetadataBuilder, Libera> b(original->getBuilder(&status));
     for (unsigned i = 0; i < n; ++i) {
         const Parametro& v = p[i];
+        l.tipos[i] = v.tipo();
         switch (v.tipo()) {
         case Parametro::Tipo::Nulo: {
             // Keep the column's own type; only the null flag matters.
@@ -509,8 +513,9 @@ void MontaEntrada(ThrowStatusWrapper& status, IStatement* st, const Parametros& 
             b->setScale(&status, i, 0);
             break;
         case Parametro::Tipo::Texto:
+            l.larguras[i] = larguras ? (*larguras)[i] : static_cast<unsigned>(std::max<size_t>(v.texto().size(), 1));
             b->setType(&status, i, SQL_VARYING + 1);
-            b->setLength(&status, i, static_cast<unsigned>(std::max<size_t>(v.texto().size(), 1)));
+            b->setLength(&status, i, l.larguras[i]);
             b->setCharSet(&status, i, kCharsetUtf8);
             b->setScale(&status, i, 0);
             break;
@@ -526,15 +531,34 @@ void MontaEntrada(ThrowStatusWrapper& status, IStatement* st, const Parametros& 
             break;
         }
     }
-    original->release();
-    m.meta = b->getMetadata(&status);
-    b->release();
-    m.buffer.assign(m.meta->getMessageLength(&status), 0);
-    unsigned char* buf = m.buffer.data();
+    l.meta.reset(b->getMetadata(&status));
+    l.tamanho = l.meta->getMessageLength(&status);
+    l.nulos.resize(n);
+    l.dados.resize(n);
     for (unsigned i = 0; i < n; ++i) {
+        l.nulos[i] = l.meta->getNullOffset(&status, i);
+        l.dados[i] = l.meta->getOffset(&status, i);
+    }
+    return l;
+}
+
+// Whether the layout takes these values: the same kinds, each text within its width.
+bool Serve(const LeiauteEntrada& l, const Parametros& p) {
+    if (l.tipos.size() != p.size()) return false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i].tipo() != l.tipos[i]) return false;
+        if (p[i].tipo() == Parametro::Tipo::Texto && p[i].texto().size() > l.larguras[i]) return false;
+    }
+    return true;
+}
+
+// Writes the values into a buffer of the layout's size.
+void PreencheEntrada(const LeiauteEntrada& l, const Parametros& p, unsigned char* buf) {
+    std::memset(buf, 0, l.tamanho);
+    for (size_t i = 0; i < p.size(); ++i) {
         const Parametro& v = p[i];
-        auto* nulo = reinterpret_cast<short*>(buf + m.meta->getNullOffset(&status, i));
-        unsigned char* dado = buf + m.meta->getOffset(&status, i);
+        auto* nulo = reinterpret_cast<short*>(buf + l.nulos[i]);
+        unsigned char* dado = buf + l.dados[i];
         *nulo = v.tipo() == Parametro::Tipo::Nulo ? -1 : 0;
         switch (v.tipo()) {
         case Parametro::Tipo::Nulo: break;
@@ -572,6 +596,20 @@ void MontaEntrada(ThrowStatusWrapper& status, IStatement* st, const Parametros& 
         }
         }
     }
+}
+
+// The input message of one execution, for a statement that keeps no layouts.
+struct MensagemEntrada {
+    LeiauteEntrada leiaute;
+    std::vector<unsigned char> buffer;
+};
+
+void MontaEntrada(ThrowStatusWrapper& status, IStatement* st, const Parametros& p, MensagemEntrada& m) {
+    MetadadosPtr original(st->getInputMetadata(&status));
+    ChecaQuantidade(original->getCount(&status), p);
+    m.leiaute = ConstroiEntrada(status, original.get(), p, nullptr);
+    m.buffer.assign(m.leiaute.tamanho, 0);
+    PreencheEntrada(m.leiaute, p, m.buffer.data());
 }
 
 std::string LeBlob(ThrowStatusWrapper& status, IAttachment* att, ITransaction* tra, ISC_QUAD id) {
@@ -687,15 +725,90 @@ TValor Decodifica(ThrowStatusWrapper& status, IMessageMetadata* meta, unsigned i
 
 }  // namespace
 
+// A statement executed many times describes itself once and builds a layout once for each
+// combination of value kinds it is given (a NULL in place of a value, mostly); texts take the
+// width of their column, so that their sizes do not call for new layouts.
+struct TComando::Leiautes {
+    MetadadosPtr original;
+    unsigned parametros = 0;
+    std::vector<unsigned> larguras;  // the width a text bound to each parameter takes
+    std::vector<LeiauteEntrada> entradas;
+    std::vector<unsigned char> buffer;
+    unsigned tipo = 0;
+    MetadadosPtr saida;
+
+    Leiautes(ThrowStatusWrapper& status, IStatement* st) : original(st->getInputMetadata(&status)) {
+        parametros = original->getCount(&status);
+        larguras.resize(parametros);
+        for (unsigned i = 0; i < parametros; ++i) {
+            const unsigned t = original->getType(&status, i) & ~1u;
+            // A text bound to a column of another type is converted by the engine; 64 bytes
+            // take any number or date written out.
+            larguras[i] = t == SQL_TEXT || t == SQL_VARYING ? std::max(original->getLength(&status, i), 1u) : 64;
+        }
+        tipo = st->getType(&status);
+        saida.reset(st->getOutputMetadata(&status));
+    }
+
+    // The layout for these values; null when one of its texts is wider than its column (the
+    // engine then reports it, from a layout made for that call).
+    const LeiauteEntrada* Entrada(ThrowStatusWrapper& status, const Parametros& p) {
+        ChecaQuantidade(parametros, p);
+        for (const LeiauteEntrada& l : entradas)
+            if (Serve(l, p)) return &l;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (p[i].tipo() == Parametro::Tipo::Texto && p[i].texto().size() > larguras[i]) return nullptr;
+        entradas.push_back(ConstroiEntrada(status, original.get(), p, &larguras));
+        return &entradas.back();
+    }
+};
+
+TComando::TComando(TIbxUtils& db, std::string sql, IStatement* st)
+    : db_(db), sql_(std::move(sql)), st_(st), geracao_(db.impl_->geracao) {}
+
+TComando::~TComando() {
+    std::lock_guard lock(db_.mutex_);
+    db_.impl_->comandosProprios.erase(this);
+    try {
+        Desfaz();
+    } catch (...) {
+    }
+    if (st_) st_->release();
+}
+
 void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros& parametros,
-                        TConjunto* resultado) {
+                        TConjunto* resultado, TComando* comando) {
     ThrowStatusWrapper status(Master()->getStatus());
     try {
         MensagemEntrada entrada;
-        MontaEntrada(status, st, parametros, entrada);
-        const void* bufEntrada = entrada.buffer.empty() ? nullptr : entrada.buffer.data();
-        unsigned tipo = st->getType(&status);
-        IMessageMetadata* saida = st->getOutputMetadata(&status);
+        const LeiauteEntrada* leiaute = nullptr;
+        const void* bufEntrada = nullptr;
+        unsigned tipo = 0;
+        MetadadosPtr saidaAvulsa;
+        IMessageMetadata* saida = nullptr;
+        if (comando) {
+            if (!comando->leiautes_) comando->leiautes_ = std::make_unique<TComando::Leiautes>(status, st);
+            TComando::Leiautes& l = *comando->leiautes_;
+            leiaute = l.Entrada(status, parametros);
+            if (leiaute) {
+                l.buffer.resize(leiaute->tamanho);
+                PreencheEntrada(*leiaute, parametros, l.buffer.data());
+                bufEntrada = l.buffer.empty() ? nullptr : l.buffer.data();
+            }
+            tipo = l.tipo;
+            saida = l.saida.get();
+        }
+        if (!leiaute) {
+            MontaEntrada(status, st, parametros, entrada);
+            leiaute = &entrada.leiaute;
+            bufEntrada = entrada.buffer.empty() ? nullptr : entrada.buffer.data();
+        }
+        if (!saida) {
+            tipo = st->getType(&status);
+            saidaAvulsa.reset(st->getOutputMetadata(&status));
+            saida = saidaAvulsa.get();
+        }
+        IMessageMetadata* metaEntrada = leiaute->meta.get();
         unsigned colunas = saida->getCount(&status);
         std::vector<unsigned char> bufSaida(saida->getMessageLength(&status));
         auto LeLinha = [&]() {
@@ -711,7 +824,7 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
             *resultado = TConjunto(std::move(nomes));
         }
         if (tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd) {
-            IResultSet* rs = st->openCursor(&status, impl_->tra, entrada.meta, const_cast<void*>(bufEntrada),
+            IResultSet* rs = st->openCursor(&status, impl_->tra, metaEntrada, const_cast<void*>(bufEntrada),
                                             saida, 0);
             try {
                 while (rs->fetchNext(&status, bufSaida.data()) == IStatus::RESULT_OK)
@@ -722,11 +835,10 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
                 throw;
             }
         } else {
-            st->execute(&status, impl_->tra, entrada.meta, const_cast<void*>(bufEntrada),
+            st->execute(&status, impl_->tra, metaEntrada, const_cast<void*>(bufEntrada),
                         colunas ? saida : nullptr, colunas ? bufSaida.data() : nullptr);
             if (resultado && colunas) LeLinha();
         }
-        saida->release();
         if (resultado) resultado->Abre();
     } catch (const FbException& e) {
         status.dispose();
@@ -814,6 +926,7 @@ void TIbxUtils::GaranteGeracao(TComando& comando) {
     // Prepared on an earlier attachment: prepare it again on this one.
     TComandoPtr novo = Prepara(comando.sql_);
     std::swap(comando.st_, novo->st_);
+    comando.leiautes_.reset();
     comando.geracao_ = impl_->geracao;
 }
 
@@ -842,7 +955,7 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
         ITransaction* principal = impl_->tra;
         impl_->tra = comando.transacao_;  // blobs and cursors of this call use the own transaction
         try {
-            Executa(comando.st_, comando.sql_, parametros, nullptr);
+            Executa(comando.st_, comando.sql_, parametros, nullptr, &comando);
             impl_->tra = principal;
         } catch (const std::exception& e) {
             impl_->tra = principal;
@@ -857,7 +970,7 @@ void TIbxUtils::ExecSQL(TComando& comando, const Parametros& parametros) {
     const bool iniciou = !impl_->tra;
     try {
         if (iniciou) StartTransaction();
-        Executa(comando.st_, comando.sql_, parametros, nullptr);
+        Executa(comando.st_, comando.sql_, parametros, nullptr, &comando);
         if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
         if (iniciou) Commit();
     } catch (const std::exception& e) {
@@ -917,7 +1030,7 @@ TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {
     const bool iniciou = !impl_->tra;
     try {
         if (iniciou) StartTransaction();
-        Executa(comando.st_, comando.sql_, parametros, resultado.get());
+        Executa(comando.st_, comando.sql_, parametros, resultado.get(), &comando);
         if (logSQL_) WriteLog(TextoLog(comando.sql_, parametros), nullptr);
         if (iniciou) Commit();
     } catch (const std::exception& e) {

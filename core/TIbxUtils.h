@@ -103,6 +103,9 @@ public:
 private:
     friend class TIbxUtils;
     TComando(TIbxUtils& db, std::string sql, Firebird::IStatement* st);
+    // The message layouts built for this statement, kept for its next executions.
+    struct Leiautes;
+    std::unique_ptr<Leiautes> leiautes_;
     TIbxUtils& db_;
     std::string sql_;
     Firebird::IStatement* st_ = nullptr;
@@ -203,8 +206,9 @@ protected:
     void AbreConexao() override;
 
 private:
+    // comando, when given, keeps the message layouts between executions.
     void Executa(Firebird::IStatement* st, const std::string& sql, const Parametros& parametros,
-                 TConjunto* resultado);
+                 TConjunto* resultado, TComando* comando = nullptr);
     Firebird::IStatement* PreparaCache(const std::string& sql);
     void LimpaCache();
     void DesfazSeIniciou(bool iniciou);

@@ -171,6 +171,43 @@ TEST_F(IbxUtilsTest, ComandoPreparadoServeEmLaco) {
     EXPECT_THROW(db_.ExecSQL(*cmd, {1}), EBancoDados);  // wrong number of values
 }
 
+// A prepared statement keeps the message layouts it was given: each row must still come back
+// as bound, whatever kinds and widths the rows before it had.
+TEST_F(IbxUtilsTest, ComandoPreparadoGravaCadaLinhaComoVeioQualquerQueSejaAAnterior) {
+    auto cmd = db_.Prepara("INSERT INTO T (ID, NOME, C, VALOR, DATA, GRANDE) VALUES (?, ?, ?, ?, ?, ?)");
+    const std::string quarenta(40, 'x');
+    const TDateTime data = EncodeDate(2020, 2, 29);
+    struct Caso {
+        Parametros valores;
+        const char* esperado;  // NOME|C|VALOR|DATA|GRANDE as read back
+    };
+    const std::vector<Caso> casos = {
+        {{1, "Ana", "S", Parametro::Dinheiro(1.5), Parametro::Data(data), 7LL}, "Ana|S    |1,5|29/02/2020|7"},
+        {{2, Parametro::Nulo(), Parametro::Nulo(), Parametro::Nulo(), Parametro::Data(NullDate), Parametro::Nulo()},
+         "||||"},
+        {{3, quarenta, "ABCDE", Parametro::Dinheiro(0.01), Parametro::Data(data), 12345678901234LL},
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|ABCDE|0,01|29/02/2020|12345678901234"},
+        {{4, "", "", 0.25, Parametro::Nulo(), "99"}, "|     |0,25||99"},
+        {{5, "Ção", "É", Parametro::Dinheiro(2), Parametro::Data(data), 1LL}, "Ção|É    |2|29/02/2020|1"},
+    };
+    for (const Caso& c : casos) db_.ExecSQL(*cmd, c.valores);
+    auto r = db_.Query("SELECT NOME, C, VALOR, DATA, GRANDE FROM T ORDER BY ID");
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(r->Eof());
+        std::string lido;
+        for (int i = 0; i < 5; ++i) lido += (i ? "|" : "") + r->Field(i).AsString();
+        EXPECT_EQ(lido, c.esperado) << c.valores[0].inteiro();
+        r->Next();
+    }
+    // A text wider than its column is the engine's error, and the statement goes on serving.
+    EXPECT_THROW(db_.ExecSQL(*cmd, {6, quarenta + "y", "S", Parametro::Nulo(), Parametro::Nulo(), Parametro::Nulo()}),
+                 EBancoDados);
+    EXPECT_THROW(db_.ExecSQL(*cmd, {6, "Ana", "ABCDEF", Parametro::Nulo(), Parametro::Nulo(), Parametro::Nulo()}),
+                 EBancoDados);
+    db_.ExecSQL(*cmd, {6, "Bia", "N", Parametro::Nulo(), Parametro::Nulo(), Parametro::Nulo()});
+    EXPECT_EQ(Conta(db_), 6);
+}
+
 TEST_F(IbxUtilsTest, ComandoComTransacaoPropriaSobreviveAoDesfazerDoPrincipal) {
     db_.ExecSQL("CREATE TABLE ACHADO (ID INTEGER)");
     auto achado = db_.PreparaComTransacaoPropria("INSERT INTO ACHADO VALUES (?)");
