@@ -138,7 +138,10 @@ QIcon TModeloArvore::Icone(int indice) {
 // ------------------------------------------------------------------ model
 
 TModeloArvore::TModeloArvore(TArvore& arvore, QObject* pai)
-    : QAbstractItemModel(pai), arvore_(arvore), resetPendente_(std::make_shared<std::atomic<bool>>(false)) {
+    : QAbstractItemModel(pai),
+      arvore_(arvore),
+      resetPendente_(std::make_shared<std::atomic<bool>>(false)),
+      pendentes_(std::make_shared<Pendentes>()) {
     arvore_.DefineObservador([this](const TMudancaArvore& m) { Observa(m); });
 }
 
@@ -203,8 +206,21 @@ void TModeloArvore::Observa(const TMudancaArvore& m) {
     }
     // A background job: the view may only hear of it on the window thread, after the fact.
     if (m.tipo == T::Dados) {
-        const IdNo no = m.no;
-        QMetaObject::invokeMethod(this, [this, no] { DadosDoNo(no); }, Qt::QueuedConnection);
+        // A job may change thousands of states at once: they go over together, in one call.
+        std::lock_guard trava(pendentes_->mutex);
+        pendentes_->nos.push_back(m.no);
+        if (pendentes_->nos.size() > 1) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::vector<IdNo> nos;
+                {
+                    std::lock_guard t(pendentes_->mutex);
+                    nos.swap(pendentes_->nos);
+                }
+                for (IdNo no : nos) DadosDoNo(no);
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (m.tipo == T::FimReconstrucao || m.tipo == T::FimInclusao || m.tipo == T::FimExclusao ||

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -90,7 +91,6 @@ protected:
         DefineBancoMensagens(&db());
         DefineApresentador(&roteiro_);
         DefineArquivoLogErro(banco_->Pastas().LogErro());
-        arvore_.DefineTabelas(tabelas_);
         db().ExecSQL("INSERT INTO QMDTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NO_RAZAO_SOCIAL, "
                      "IC_ESTADO_EMPRESA) VALUES (1, ?, 'ESCRITORIO CONTABIL', 'R')",
                      {static_cast<long long>(kResponsavel)});
@@ -201,7 +201,17 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     // Marking everyone from the root, then leaving: the end runs once.
     ASSERT_TRUE(janela.SelecionaNo(raiz));
     EXPECT_EQ(FrameAtual(janela), "frmAbreMovimento1");
+    // It runs as a background job: the progress window is up while it works.
+    QString progresso;
+    QTimer espia;
+    QObject::connect(&espia, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmProgImporta" && w->isVisible()) progresso = w->windowTitle();
+    });
+    espia.start(1);
     Dispara(janela, "ParticiparTodos");
+    espia.stop();
+    EXPECT_EQ(progresso, QString::fromUtf8("Marcação de Participação"));
     EXPECT_EQ(EstadoNoBanco(kMaria), 1);
     EXPECT_EQ(EstadoNoBanco(kAntonio), 1);
     janela.close();
@@ -296,7 +306,6 @@ TEST(JanelaPrincipalImportacao, FolhaImportadaPeloTrabalhoReconstroiAArvore) {
     TTabelasReferencia tabelas;
     tabelas.Carrega(db);
     TArvore arvore(db);
-    arvore.DefineTabelas(&tabelas);
     {
         TfrmPrincipal janela(db, arvore);
         janela.DefineTabelas(&tabelas);
