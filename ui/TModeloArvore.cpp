@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QThread>
+#include <algorithm>
+#include <map>
 
 namespace quil::ui {
 
@@ -218,7 +220,26 @@ void TModeloArvore::Observa(const TMudancaArvore& m) {
                     std::lock_guard t(pendentes_->mutex);
                     nos.swap(pendentes_->nos);
                 }
-                for (IdNo no : nos) DadosDoNo(no);
+                // One signal per parent, over the rows between the first and the last changed.
+                std::map<IdNo, std::pair<int, int>> faixas;
+                {
+                    auto trava = arvore_.Trava();
+                    for (IdNo no : nos) {
+                        const int linha = arvore_.Linha(no);
+                        if (linha < 0) continue;
+                        auto [it, novo] = faixas.try_emplace(arvore_.Pai(no), linha, linha);
+                        if (!novo) {
+                            it->second.first = std::min(it->second.first, linha);
+                            it->second.second = std::max(it->second.second, linha);
+                        }
+                    }
+                }
+                for (const auto& [pai, f] : faixas) {
+                    const QModelIndex p = IndiceDoNo(pai);
+                    if (pai != kSemNo && !p.isValid()) continue;
+                    emit dataChanged(index(f.first, 0, p), index(f.second, 0, p),
+                                     {Qt::DisplayRole, Qt::DecorationRole, PapelIcone});
+                }
             },
             Qt::QueuedConnection);
         return;

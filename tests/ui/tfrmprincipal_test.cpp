@@ -203,15 +203,23 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     EXPECT_EQ(FrameAtual(janela), "frmAbreMovimento1");
     // It runs as a background job: the progress window is up while it works.
     QString progresso;
+    bool viuMaria = false;
     QTimer espia;
     QObject::connect(&espia, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "frmProgImporta" && w->isVisible()) progresso = w->windowTitle();
     });
     espia.start(1);
+    // The view hears of the states the job changed.
+    QObject::connect(&modelo, &QAbstractItemModel::dataChanged, &espia, [&](const QModelIndex& de, const QModelIndex& ate) {
+        if (de.parent() == iMaria.parent() && de.row() <= iMaria.row() && iMaria.row() <= ate.row()) viuMaria = true;
+    });
     Dispara(janela, "ParticiparTodos");
     espia.stop();
+    QCoreApplication::processEvents();
     EXPECT_EQ(progresso, QString::fromUtf8("Marcação de Participação"));
+    EXPECT_TRUE(viuMaria);
+    EXPECT_EQ(modelo.data(iMaria, TModeloArvore::PapelIcone).toInt(), icVinculoParticipante);
     EXPECT_EQ(EstadoNoBanco(kMaria), 1);
     EXPECT_EQ(EstadoNoBanco(kAntonio), 1);
     janela.close();
