@@ -82,8 +82,6 @@ TContasParticipacao ContasDaLinha(const TConjunto& r) {
     return c;
 }
 
-int64_t ChaveEmpresa(int tipo, int64_t numero) { return numero * 8 + (tipo & 7); }
-
 }  // namespace
 
 bool TContasParticipacao::SaldoDifere(double saldoRescisao) const {
@@ -462,9 +460,9 @@ bool TParticipacao::MarcaLista(const std::vector<IdNo>& vinculos, const TRecArvo
         // One link object for every check, its fields set from the rows (never loaded).
         TVinculo memoria(BD());
         if (tabelas_) memoria.DefineTabelas(tabelas_);
-        std::unordered_map<int64_t, std::string> nomesEmpresas;
+        std::map<std::pair<int64_t, int>, std::string> nomesEmpresas;
         auto nomeEmpresa = [&](const ChaveVinculo& c) -> const std::string& {
-            auto [it, novo] = nomesEmpresas.try_emplace(ChaveEmpresa(c.TipoInscricao, c.Inscricao));
+            auto [it, novo] = nomesEmpresas.try_emplace({c.Inscricao, c.TipoInscricao});
             if (novo) {
                 TEmpresa emp(BD());
                 if (emp.CarregaEmpresa(c.TipoInscricao, c.Inscricao)) it->second = emp.RazaoSocial;
