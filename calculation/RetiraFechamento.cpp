@@ -5,6 +5,7 @@
 #include "calculation/ManutencaoComplementos.h"
 #include "core/TIbxUtils.h"
 #include "registry/TAlteracaoCadastral.h"
+#include "registry/TParticipacao.h"
 #include "registry/TRescisao.h"
 #include "registry/TVinculo.h"
 
@@ -23,9 +24,11 @@ void RetiraFechamento(TIbxUtils& db, TArvore& arvore, IdNo no, const TTabelasRef
     TRescisao rescisao(db);
     TAlteracaoCadastral alteracoes(db);
     alteracoes.DefineTabelas(tabelas);
+    TParticipacao participacao(db, arvore);
+    participacao.DefineTabelas(tabelas);
     if (nivel == 0) {
         if (!rescisao.LimpaCalculo(-1, -1, NullDate, -1, -1)) Falhou("valores calculados");
-        arvore.DesmarcaTodos({emFechado, emGuiaProcessada});
+        participacao.DesmarcaTodos({emFechado, emGuiaProcessada});
         ManutencaoComplementos(db);
         if (!alteracoes.Exclui(true)) Falhou("alterações cadastrais");
     } else {
@@ -34,9 +37,9 @@ void RetiraFechamento(TIbxUtils& db, TArvore& arvore, IdNo no, const TTabelasRef
                                    soVinculo ? e.Pis : -1, e.Inscricao))
             Falhou("valores calculados");
         if (soVinculo) {
-            arvore.DesmarcaVinculo(no);
+            participacao.DesmarcaVinculo(no);
         } else {
-            arvore.DesmarcaEmpresa(no, {emFechado, emGuiaProcessada});
+            participacao.DesmarcaEmpresa(no, {emFechado, emGuiaProcessada});
             arvore.RecalculaEstadoEmpresa(no);
         }
         ManutencaoComplementos(db);

@@ -9,9 +9,7 @@
 #include "core/Formatacao.h"
 #include "core/TMensagens.h"
 #include "registry/TArvore.h"
-#include "registry/TInconsistencia.h"
-#include "registry/TResponsavel.h"
-#include "registry/TVinculo.h"
+#include "registry/TParticipacao.h"
 
 namespace quil::cli {
 
@@ -144,90 +142,45 @@ int Arvore(const std::vector<std::string>& args) {
     return saida;
 }
 
-// The account-situation question of the tree, answered by --sim / --nao.
-bool PerguntaSituacaoConta(TArvore& arvore, IdNo no, int modo) {
-    const std::string codigo = arvore.VerificaSituacaoConta(no, modo);
-    if (codigo.empty()) return true;
+// The account-situation question, answered by --sim / --nao.
+bool PerguntaSituacaoConta(const std::string& codigo) {
     return MostraMensagem(CodigoComPrefixo("FE", codigo), mtConfirmacao, kBotoesSimNao, mbSim) == mrSim;
 }
 
-int Marca(TArvore& arvore, const Selecao& s, IdNo no) {
-    const int icone = arvore.Icone(no);
-    if (s.tipo != Selecao::Tipo::Todos && (icone == icVinculoFechado || icone == icEmpresaFechada)) {
-        std::fprintf(stderr, "%s\n", kItemImutavel);
+int Marca(TParticipacao& participacao, const Selecao& s, IdNo no) {
+    using D = TResultadoMarcacao::Desfecho;
+    TArvore& arvore = participacao.Arvore();
+    const TResultadoMarcacao r = participacao.Marca(no, PerguntaSituacaoConta);
+    switch (r.desfecho) {
+    case D::ItemImutavel: std::fprintf(stderr, "%s\n", kItemImutavel); return 1;
+    case D::SemColeta: MostraMensagem("FE" + r.Codigo, r.Nivel == 0 ? mtInformacao : mtErro, kBotoesOK, mbOK); return 1;
+    case D::NadaAFazer: return 1;
+    case D::NaoMarcado: std::printf("não marcado\t%s\t%s\n", TextoChave(s.chave).c_str(), arvore.Texto(no).c_str()); return 1;
+    case D::Recusado:
+        MostraMensagem(CodigoComPrefixo("FE", r.Codigo), mtErro, kBotoesOK, mbOK);
+        MostraRecusa(arvore, s.chave, r.Codigo);
         return 1;
+    case D::Concluida: break;
     }
-    if (EhNullDate(TAplicacao::Instancia().DataPagamento())) {
-        MostraMensagem("FE0062", s.tipo == Selecao::Tipo::Todos ? mtInformacao : mtErro, kBotoesOK, mbOK);
-        return 1;
-    }
-    if (s.tipo == Selecao::Tipo::Vinculo) {
-        const bool inclui = PerguntaSituacaoConta(arvore, no, 2);
-        if (arvore.MarcaVinculo(no, inclui)) {
-            std::printf("marcado\t%s\t%s\n", TextoChave(s.chave).c_str(), arvore.Texto(no).c_str());
-            return 0;
-        }
-        if (arvore.CodigoMensagem().empty()) std::printf("não marcado\t%s\t%s\n", TextoChave(s.chave).c_str(),
-                                                          arvore.Texto(no).c_str());
-        else MostraRecusa(arvore, s.chave, arvore.CodigoMensagem());
-        return 1;
-    }
-    // Bulk markings record their refusals again from scratch, as the window does.
-    LimpaInconsistenciasArquivo(arvore.BD(), naRescisao);
-    const bool todos = s.tipo == Selecao::Tipo::Todos;
-    const bool inclui = PerguntaSituacaoConta(arvore, no, todos ? 0 : 1);
-    TResponsavel responsavel(arvore.BD());
-    responsavel.CarregaResponsavel();
-    TRelatorioMarcacao relatorio;
-    const bool semRecusa = todos ? arvore.MarcaTodos(inclui, &responsavel, &relatorio)
-                                 : arvore.MarcaEmpresa(no, inclui, &responsavel, &relatorio);
-    for (const ChaveVinculo& c : relatorio.Marcados)
+    for (const ChaveVinculo& c : r.Relatorio.Marcados)
         std::printf("marcado\t%s\t%s\n", TextoChave(c).c_str(), NomeVinculo(arvore, c).c_str());
-    for (const TRecusaParticipacao& r : relatorio.Recusas) MostraRecusa(arvore, r.Chave, r.Codigo);
-    std::fprintf(stderr, "%zu vínculo(s) marcado(s), %zu recusa(s).\n", relatorio.Marcados.size(),
-                 relatorio.Recusas.size());
-    return semRecusa ? 0 : 1;
+    for (const TRecusaParticipacao& x : r.Relatorio.Recusas) MostraRecusa(arvore, x.Chave, x.Codigo);
+    if (r.Nivel != 2)
+        std::fprintf(stderr, "%zu vínculo(s) marcado(s), %zu recusa(s).\n", r.Relatorio.Marcados.size(),
+                     r.Relatorio.Recusas.size());
+    return r.Relatorio.Recusas.empty() ? 0 : 1;
 }
 
-// Links in state 1 under the node (all of them for the root).
-std::vector<ChaveVinculo> Participantes(TArvore& arvore, IdNo no) {
-    std::vector<ChaveVinculo> r;
-    auto lock = arvore.Trava();
-    std::vector<IdNo> pilha{no};
-    while (!pilha.empty()) {
-        const IdNo n = pilha.back();
-        pilha.pop_back();
-        TRecArvore e;
-        if (arvore.EntradaDoNo(n, e) && e.TipoNo == tnVinculo && e.Estado == 1) r.push_back(e.Chave());
-        for (int i = 0; i < arvore.QuantidadeFilhos(n); ++i) pilha.push_back(arvore.Filho(n, i));
-    }
-    return r;
-}
-
-int Desmarca(TArvore& arvore, const Selecao& s, IdNo no) {
-    const int icone = arvore.Icone(no);
-    if (s.tipo != Selecao::Tipo::Todos && (icone == icVinculoFechado || icone == icEmpresaFechada ||
-                                           icone == icVinculoProcessado)) {
+int Desmarca(TParticipacao& participacao, IdNo no) {
+    TArvore& arvore = participacao.Arvore();
+    const TResultadoDesmarcacao r = participacao.Desmarca(no);
+    if (r.ItemImutavel) {
         std::fprintf(stderr, "%s\n", kItemImutavel);
         return 1;
     }
-    const std::vector<ChaveVinculo> antes = Participantes(arvore, no);
-    switch (s.tipo) {
-    case Selecao::Tipo::Todos: arvore.DesmarcaTodos({emParticipante}); break;
-    case Selecao::Tipo::Empresa: arvore.DesmarcaEmpresa(no, {emParticipante}); break;
-    case Selecao::Tipo::Vinculo:
-        if (!antes.empty()) arvore.DesmarcaVinculo(no);
-        break;
-    }
-    int n = 0;
-    for (const ChaveVinculo& c : antes) {
-        TRecArvore e;
-        if (arvore.EntradaDoNo(arvore.NoVinculo(c), e) && e.Estado == emForaDoMovimento) {
-            std::printf("desmarcado\t%s\t%s\n", TextoChave(c).c_str(), NomeVinculo(arvore, c).c_str());
-            ++n;
-        }
-    }
-    std::fprintf(stderr, "%d vínculo(s) desmarcado(s).\n", n);
+    for (const ChaveVinculo& c : r.Desmarcados)
+        std::printf("desmarcado\t%s\t%s\n", TextoChave(c).c_str(), NomeVinculo(arvore, c).c_str());
+    std::fprintf(stderr, "%zu vínculo(s) desmarcado(s).\n", r.Desmarcados.size());
     return 0;
 }
 
@@ -244,7 +197,8 @@ int Participacao(const std::vector<std::string>& args, bool marcar) {
         TArvore& arvore = TArvore::Instancia();
         IdNo no = kSemNo;
         saida = Prepara(arvore, s, no);
-        if (saida == 0) saida = marcar ? Marca(arvore, s, no) : Desmarca(arvore, s, no);
+        TParticipacao participacao(arvore.BD(), arvore);
+        if (saida == 0) saida = marcar ? Marca(participacao, s, no) : Desmarca(participacao, no);
     } catch (const EBancoDados& e) {
         // Nothing was kept: the operation rolled back as a whole.
         std::fprintf(stderr, "%s (%s)\n", TextoMensagem("0144").c_str(), e.what());

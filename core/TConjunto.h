@@ -48,6 +48,13 @@ public:
     // Building (used by the database layer).
     void AdicionaLinha(std::vector<TValor> linha) { linhas_.push_back(std::move(linha)); }
     void Abre() { First(); }
+    // The one row of a result read row by row: the database layer fills it in place.
+    std::vector<TValor>& LinhaUnica() {
+        linhas_.resize(1);
+        pos_ = 0;
+        bof_ = eof_ = false;
+        return linhas_[0];
+    }
 
     void First();
     void Next();

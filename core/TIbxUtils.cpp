@@ -777,7 +777,7 @@ TComando::~TComando() {
 }
 
 void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros& parametros,
-                        TConjunto* resultado, TComando* comando) {
+                        TConjunto* resultado, TComando* comando, const LeitorLinha* aCada) {
     ThrowStatusWrapper status(Master()->getStatus());
     try {
         MensagemEntrada entrada;
@@ -812,6 +812,15 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
         unsigned colunas = saida->getCount(&status);
         std::vector<unsigned char> bufSaida(saida->getMessageLength(&status));
         auto LeLinha = [&]() {
+            if (aCada) {
+                // Row by row: the values go over the previous row's, in place.
+                std::vector<TValor>& linha = resultado->LinhaUnica();
+                linha.resize(colunas);
+                for (unsigned i = 0; i < colunas; ++i)
+                    linha[i] = Decodifica(status, saida, i, bufSaida.data(), impl_->att, impl_->tra);
+                (*aCada)(*resultado);
+                return;
+            }
             std::vector<TValor> linha;
             linha.reserve(colunas);
             for (unsigned i = 0; i < colunas; ++i)
@@ -839,7 +848,7 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
                         colunas ? saida : nullptr, colunas ? bufSaida.data() : nullptr);
             if (resultado && colunas) LeLinha();
         }
-        if (resultado) resultado->Abre();
+        if (resultado && !aCada) resultado->Abre();
     } catch (const FbException& e) {
         status.dispose();
         LancaFb(e);
@@ -1020,6 +1029,32 @@ TConjuntoPtr TIbxUtils::Query(const std::string& sql, const Parametros& parametr
         throw;
     }
     return resultado;
+}
+
+void TIbxUtils::Percorre(const std::string& sql, const Parametros& parametros, const LeitorLinha& aCada) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    TConjunto linha;
+    const bool iniciou = !impl_->tra;
+    try {
+        if (iniciou) StartTransaction();
+        IStatement* st = PreparaCache(sql);
+        const bool ddl = impl_->cache.find(sql) == impl_->cache.end();
+        try {
+            Executa(st, sql, parametros, &linha, nullptr, &aCada);
+        } catch (...) {
+            if (ddl) st->release();
+            throw;
+        }
+        if (ddl) st->release();
+        if (logSQL_) WriteLog(TextoLog(sql, parametros), nullptr);
+        if (iniciou) Commit();
+    } catch (const std::exception& e) {
+        Falha(sql, parametros, e.what());
+        AnotaComando(e, sql);
+        DesfazSeIniciou(iniciou);
+        throw;
+    }
 }
 
 TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {

@@ -174,6 +174,10 @@ public:
     void StartTransaction() override;
     TConjuntoPtr Query(const std::string& sql, const Parametros& parametros = {}) override;
     TConjuntoPtr Query(TComando& comando, const Parametros& parametros = {});
+    // Runs a query and hands each row to aCada as it is fetched, in a result that holds that
+    // row alone and only during the call: a long result read once, without keeping it.
+    using LeitorLinha = std::function<void(const TConjunto& linha)>;
+    void Percorre(const std::string& sql, const Parametros& parametros, const LeitorLinha& aCada);
 
     // Runs a statement that returns no rows. Outside a bracket it commits on its own.
     void ExecSQL(const std::string& sql, const Parametros& parametros = {});
@@ -206,9 +210,10 @@ protected:
     void AbreConexao() override;
 
 private:
-    // comando, when given, keeps the message layouts between executions.
+    // comando, when given, keeps the message layouts between executions; aCada, when given,
+    // receives each row in place and the result keeps none.
     void Executa(Firebird::IStatement* st, const std::string& sql, const Parametros& parametros,
-                 TConjunto* resultado, TComando* comando = nullptr);
+                 TConjunto* resultado, TComando* comando = nullptr, const LeitorLinha* aCada = nullptr);
     Firebird::IStatement* PreparaCache(const std::string& sql);
     void LimpaCache();
     void DesfazSeIniciou(bool iniciou);

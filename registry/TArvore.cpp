@@ -1,20 +1,11 @@
 #include "registry/TArvore.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "core/IProgresso.h"
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "core/Validacao.h"
-#include "registry/TContaEmpregado.h"
-#include "registry/TEmpresa.h"
-#include "registry/TInconsistencia.h"
-#include "registry/TRescisao.h"
-#include "registry/TResponsavel.h"
-#include "registry/TTrabalhador.h"
-#include "registry/TVinculo.h"
 
 namespace quil {
 
@@ -105,30 +96,6 @@ struct LinhaVinculo {
 };
 
 int InteiroOuMenosUm(const TCampo& f) { return f.IsNull() ? -1 : f.AsInteger(); }
-
-std::string Pis11(int64_t pis) {
-    char b[24];
-    std::snprintf(b, sizeof b, "%011lld", static_cast<long long>(pis));
-    return b;
-}
-
-std::string Numero14(int64_t numero) {
-    char b[24];
-    std::snprintf(b, sizeof b, "%014lld", static_cast<long long>(numero));
-    return b;
-}
-
-bool OrigemContaOuNenhuma(const std::string& origem) {
-    return !origem.empty() && (origem[0] == 'C' || origem[0] == 'N');
-}
-
-// Restores the marking report pointer however the marking ends.
-struct RelatorioEmUso {
-    TRelatorioMarcacao*& alvo;
-    TRelatorioMarcacao* anterior;
-    RelatorioEmUso(TRelatorioMarcacao*& a, TRelatorioMarcacao* novo) : alvo(a), anterior(a) { alvo = novo; }
-    ~RelatorioEmUso() { alvo = anterior; }
-};
 
 }  // namespace
 
@@ -652,11 +619,12 @@ std::string TArvore::NomeEmpresa() {
     return r->IsEmpty() ? std::string() : r->FieldByName("NOME").AsString();
 }
 
-std::string TArvore::NomeTrabalhador() {
-    const TRecArvore e = Atual();
-    if (e.Pis <= 0) return {};
+std::string TArvore::NomeTrabalhador() { return NomeTrabalhador(Atual().Pis); }
+
+std::string TArvore::NomeTrabalhador(int64_t pis) {
+    if (pis <= 0) return {};
     auto r = BD().Query("SELECT UPPER(TRIM(NO_EMPREGADO)) AS NOME FROM QMDTBG03_EMPREGADO WHERE NU_PIS = ?",
-                        {static_cast<long long>(e.Pis)});
+                        {static_cast<long long>(pis)});
     return r->IsEmpty() ? std::string() : r->FieldByName("NOME").AsString();
 }
 
@@ -900,21 +868,6 @@ void TArvore::Reordena() {
 
 // ------------------------------------------------------------------ states
 
-int TArvore::EstadoEmpresaBase(int tipo, int64_t numero) {
-    auto r = BD().Query("SELECT IC_ESTADO_MOVIMENTO, COUNT(*) AS N FROM QMDTBG04_VINCULO_EMPREGATICIO "
-                        "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND IC_ESTADO_MOVIMENTO IN (0, 1, 2, 3) "
-                        "GROUP BY IC_ESTADO_MOVIMENTO",
-                        {tipo, static_cast<long long>(numero)});
-    if (r->IsEmpty()) return 0;
-    bool participante = false, fora = false;
-    for (r->First(); !r->Eof(); r->Next()) {
-        const int e = r->FieldByName("IC_ESTADO_MOVIMENTO").AsInteger();
-        if (e == 1) participante = true;
-        if (e == 0) fora = true;
-    }
-    return participante ? 1 : !fora ? 2 : 0;
-}
-
 void TArvore::RecalculaEstadoEmpresa(IdNo no) {
     std::lock_guard lock(mutex_);
     if (!PosicionaNo(no)) return;
@@ -931,304 +884,6 @@ void TArvore::RecalculaEstadoEmpresa(IdNo no) {
     }
     AplicaEstadoEmpresa(no, participante ? 1 : (!fora && filhos > 0) ? 2 : 0);
 }
-
-bool TArvore::SaldoDifereDasContas(const ChaveVinculo& chave, double saldoRescisao) {
-    TContaEmpregado contas(BD());
-    contas.TipoInscricao = chave.TipoInscricao;
-    contas.Inscricao = chave.Inscricao;
-    contas.Pis = chave.Pis;
-    contas.Categoria = chave.Categoria;
-    contas.DataAdmissao = chave.Admissao;
-    if (!contas.TemSaldoPisSituacao2()) return false;
-    return std::llround(saldoRescisao * 100) != std::llround(contas.SomaSaldo() * 100);
-}
-
-std::string TArvore::VerificaSituacaoConta(IdNo no, int modo) {
-    TRecArvore e;
-    if (modo == 0) {
-        std::lock_guard lock(mutex_);
-        for (size_t i = 1; i < d_.entradas.size(); ++i) {
-            const TRecArvore& x = d_.entradas[i];
-            if (x.Estado != 2 && x.Estado != 3 && (x.TipoNo == tnEmpresa || x.TipoNo == tnVinculo) &&
-                x.SituacaoConta == 3)
-                return "0416";
-        }
-        return {};
-    }
-    if (!EntradaDoNo(no, e)) return {};
-    if (modo == 1) {
-        if (e.SituacaoConta == 3) return "0415";
-        if (e.SituacaoConta != 0) return {};
-        std::lock_guard lock(mutex_);
-        for (size_t i = d_.nos[no].entrada + 1; i < d_.entradas.size(); ++i) {
-            const TRecArvore& x = d_.entradas[i];
-            if (!x.EhVinculoOuConfirmacao() || x.Inscricao != e.Inscricao) break;
-            if (x.TipoNo != tnVinculo) continue;
-            if (x.Estado == 2 || x.Estado == 3) break;
-            if (x.SituacaoConta == 3) return "0417";
-        }
-        return {};
-    }
-    if (modo != 2 || e.TipoNo != tnVinculo) return {};
-    if (e.SituacaoConta == 3) return "0418";
-    const ChaveVinculo chave = e.Chave();
-    TRescisao rescisao(BD());
-    rescisao.CarregaPorChave(chave);
-    TVinculo vinculo(BD());
-    const std::string movimentacao(Apara(vinculo.CodigoMovimentacao(chave)));
-    if (!(rescisao.ValorDissidio > 0) && chave.Categoria != 5 && movimentacao != "I3" &&
-        OrigemContaOuNenhuma(rescisao.OrigemSaldo) && SaldoDifereDasContas(chave, rescisao.SaldoRescisorio))
-        return "0435";
-    return {};
-}
-
-std::string TArvore::VerificaRescisao(TVinculo& vinculo) {
-    // Something to collect: a remuneration, a balance, a dissídio or a complement, and for a
-    // termination by movement code I3 at least one remuneration.
-    TRescisao& rescisao = vinculo.Rescisao();
-    if (!rescisao.ValidaValoresInformados() || !rescisao.ValidaValoresI3(true)) return rescisao.CodigoMensagem();
-    return {};
-}
-
-void TArvore::RegistraRecusa(int modo, TVinculo& vinculo, TResponsavel* responsavel) {
-    const std::string codigo = CodigoMensagem();
-    if (relatorio_) relatorio_->Recusas.push_back(TRecusaParticipacao{vinculo.Chave, codigo});
-    if (modo == 1) {
-        MostraMensagem(CodigoComPrefixo("FE", codigo), mtErro, kBotoesOK, mbOK);
-        return;
-    }
-    PosicionaVinculo(vinculo.Chave, tnVinculo);
-    TInconsistencia inconsistencia(BD());
-    TOrigemInconsistencia o;
-    if (responsavel) {
-        o.tipoResponsavel = std::to_string(responsavel->TipoInscricao);
-        o.inscricaoResponsavel = responsavel->Inscricao;
-        o.nomeResponsavel = responsavel->RazaoSocial;
-    }
-    o.tipoEmpresa = std::to_string(vinculo.Chave.TipoInscricao);
-    o.inscricaoEmpresa = Numero14(vinculo.Chave.Inscricao);
-    o.nomeEmpresa = vinculo.Empresa().RazaoSocial;
-    o.pis = Pis11(vinculo.Chave.Pis);
-    o.categoria = std::to_string(vinculo.Chave.Categoria);
-    o.admissao = FormataDataHora("ddmmyyyy", vinculo.Chave.Admissao);
-    o.nomeEmpregado = NomeTrabalhador();
-    inconsistencia.RegistraFechamento(codigo, o);
-}
-
-bool TArvore::PodeParticipar(int modo, TVinculo& vinculo, const std::string& nomeModo, TResponsavel* responsavel) {
-    (void)nomeModo;
-    LimpaCodigoMensagem();
-    bool permitido = true;
-    // Refuses with the code; answers true when the check ends here (mode 1 always).
-    auto recusa = [&](const std::string& codigo) {
-        DefineCodigoMensagem(codigo);
-        permitido = false;
-        RegistraRecusa(modo, vinculo, responsavel);
-        return modo == 1;
-    };
-    // A closed link, and above all one whose guide the fund operator has processed, never
-    // comes back into a collection, whatever command asked for it.
-    if (vinculo.EstadoMovimento == emFechado || vinculo.EstadoMovimento == emGuiaProcessada) {
-        recusa("0486");
-        return false;
-    }
-    if (vinculo.Inconsistente) {
-        const std::string codigo = vinculo.ValidaVinculoAtual();
-        if (codigo == "0144") throw EBancoDados("conferência do vínculo interrompida por erro de leitura");
-        if (!codigo.empty()) {
-            recusa(codigo);
-            return false;
-        }
-    }
-    const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
-    if (EhNullDate(pagamento) || pagamento <= 0) {
-        recusa("0062");
-        return false;
-    }
-    if (PosicionaVinculo(vinculo.Chave, tnConfirmacao) && recusa("0139")) return false;
-    if (const std::string codigo = VerificaRescisao(vinculo); !codigo.empty() && recusa(codigo)) return false;
-    if (pagamento < vinculo.Chave.Admissao && recusa("0141")) return false;
-
-    TRescisao& rescisao = vinculo.Rescisao();
-    if (!(rescisao.ValorDissidio > 0) && vinculo.Chave.Categoria != 5 && vinculo.Movimentacao != "I3" &&
-        OrigemContaOuNenhuma(rescisao.OrigemSaldo)) {
-        TContaEmpregado contas(BD());
-        contas.TipoInscricao = vinculo.Chave.TipoInscricao;
-        contas.Inscricao = vinculo.Chave.Inscricao;
-        contas.Pis = vinculo.Chave.Pis;
-        contas.Categoria = vinculo.Chave.Categoria;
-        contas.DataAdmissao = vinculo.Chave.Admissao;
-        if (!contas.CarregaContasVinculo({0, 1, 2, 3}) && contas.CodigoMensagem() == "0144")
-            throw EBancoDados("leitura das contas do vínculo falhou");
-        if (contas.QuantidadeRegistros() > 0 &&
-            std::floor(pagamento) - std::floor(contas.DataGravacaoArquivo) > 15 && recusa("0142"))
-            return false;
-        if (modo == 2 && vinculo.EstadoMovimento == emForaDoMovimento &&
-            SaldoDifereDasContas(vinculo.Chave, rescisao.SaldoRescisorio) && recusa("0454"))
-            return false;
-    }
-    if (!EhNullDate(vinculo.DataMovimentacao) && vinculo.DataMovimentacao > pagamento + 30 && recusa("0223"))
-        return false;
-    if (!EhNullDate(rescisao.DataDissidio) && rescisao.DataDissidio > pagamento && recusa("0420")) return false;
-    return permitido;
-}
-
-bool TArvore::CarregaVinculo(const TRecArvore& entrada, TVinculo& vinculo) {
-    if (tabelas_) vinculo.DefineTabelas(tabelas_);
-    vinculo.Chave = entrada.Chave();
-    if (vinculo.CarregaPorChave()) return true;
-    if (vinculo.CodigoMensagem() == "0144") throw EBancoDados("leitura do vínculo falhou");
-    return false;
-}
-
-void TArvore::EmTransacao(const std::function<void()>& trabalho) {
-    bool propria = false;
-    try {
-        TTransacao transacao(BD());
-        propria = transacao.Propria();
-        trabalho();
-        transacao.Commit();
-    } catch (...) {
-        // The database went back to where it was: the entries changed on the way follow it.
-        // A caller's own transaction is the caller's to roll back, and to rebuild after.
-        if (propria) RecarregaArvore();
-        throw;
-    }
-}
-
-std::vector<IdNo> TArvore::CandidatosMarcacao(int inicio, int fim, bool incluiSituacao3) const {
-    std::vector<IdNo> r;
-    for (int i = inicio; i < fim; ++i) {
-        const TRecArvore& e = d_.entradas[i];
-        if (e.TipoNo != tnVinculo || e.Estado == 2 || e.Estado == 3) continue;
-        if (e.SituacaoConta == 3 && !incluiSituacao3) continue;
-        r.push_back(e.No);
-    }
-    return r;
-}
-
-bool TArvore::MarcaLista(const std::vector<IdNo>& vinculos, const std::string& nomeModo, TResponsavel* responsavel,
-                         TRelatorioMarcacao* relatorio) {
-    RelatorioEmUso uso(relatorio_, relatorio);
-    bool recusou = false;
-    EmTransacao([&] {
-        for (IdNo no : vinculos) {
-            TRecArvore e;
-            if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) continue;
-            TVinculo vinculo(BD());
-            if (!CarregaVinculo(e, vinculo)) continue;  // no longer stored
-            if (!PodeParticipar(2, vinculo, nomeModo, responsavel)) {
-                recusou = true;
-                continue;
-            }
-            AtualizaEstadoVinculo(e.Chave(), emParticipante);
-            AplicaEstadoVinculo(no, emParticipante);
-            AplicaEstadoEmpresa(EmpresaDoVinculo(no), 1);
-            if (relatorio) relatorio->Marcados.push_back(e.Chave());
-        }
-    });
-    return !recusou;
-}
-
-bool TArvore::MarcaVinculo(IdNo no, bool incluiSituacao3) {
-    LimpaCodigoMensagem();
-    if (!incluiSituacao3) return false;
-    TRecArvore e;
-    if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return false;
-    TVinculo vinculo(BD());
-    if (!CarregaVinculo(e, vinculo)) return false;
-    if (!PodeParticipar(1, vinculo, "PARTICIPAR", nullptr)) return false;
-    EmTransacao([&] {
-        AtualizaEstadoVinculo(e.Chave(), emParticipante);
-        AplicaEstadoVinculo(no, emParticipante);
-        AplicaEstadoEmpresa(EmpresaDoVinculo(no), 1);
-    });
-    return true;
-}
-
-bool TArvore::MarcaEmpresa(IdNo no, bool incluiSituacao3, TResponsavel* responsavel, TRelatorioMarcacao* relatorio) {
-    LimpaCodigoMensagem();
-    std::vector<IdNo> candidatos;
-    {
-        std::lock_guard lock(mutex_);
-        if (!PosicionaNo(no) || d_.nos[no].nivel != 1) return true;
-        const int ie = cursor_;
-        int fim = ie + 1;
-        while (fim < static_cast<int>(d_.entradas.size()) && d_.entradas[fim].EhVinculoOuConfirmacao() &&
-               d_.entradas[fim].Inscricao == d_.entradas[ie].Inscricao)
-            ++fim;
-        candidatos = CandidatosMarcacao(ie + 1, fim, incluiSituacao3);
-    }
-    return MarcaLista(candidatos, "PARTICIPAR_EMPRESA", responsavel, relatorio);
-}
-
-bool TArvore::MarcaTodos(bool incluiSituacao3, TResponsavel* responsavel, TRelatorioMarcacao* relatorio) {
-    LimpaCodigoMensagem();
-    std::vector<IdNo> candidatos;
-    {
-        std::lock_guard lock(mutex_);
-        if (d_.entradas.empty()) return true;
-        Primeiro();
-        candidatos = CandidatosMarcacao(1, static_cast<int>(d_.entradas.size()), incluiSituacao3);
-    }
-    return MarcaLista(candidatos, "PARTICIPAR_RESP", responsavel, relatorio);
-}
-
-void TArvore::DesmarcaVinculo(IdNo no) {
-    EmTransacao([&] {
-        TRecArvore e;
-        if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return;
-        AplicaEstadoVinculo(no, emForaDoMovimento);
-        AtualizaEstadoVinculo(e.Chave(), emForaDoMovimento);
-        const IdNo empresa = EmpresaDoVinculo(no);
-        if (empresa == kSemNo) return;
-        PosicionaNo(empresa);
-        AplicaEstadoEmpresa(empresa, EstadoEmpresaBase(e.TipoInscricao, e.Inscricao));
-    });
-}
-
-void TArvore::DesmarcaEmpresa(IdNo no, ConjuntoEstados estados) {
-    EmTransacao([&] {
-        TRecArvore emp;
-        if (!EntradaDoNo(no, emp) || Nivel(no) != 1) return;
-        AplicaEstadoEmpresa(no, 0);
-        AtualizaEstadoEmpresa(emp.TipoInscricao, emForaDoMovimento, estados, emp.Inscricao);
-        std::lock_guard lock(mutex_);
-        for (size_t i = d_.nos[no].entrada + 1; i < d_.entradas.size(); ++i) {
-            const TRecArvore& e = d_.entradas[i];
-            if (!e.EhVinculoOuConfirmacao() || e.Inscricao != emp.Inscricao) break;
-            if (e.TipoNo == tnVinculo && estados.Contem(e.Estado)) AplicaEstadoVinculo(e.No, emForaDoMovimento);
-        }
-    });
-}
-
-void TArvore::DesmarcaTodos(ConjuntoEstados estados) {
-    EmTransacao([&] {
-        std::vector<IdNo> nos;
-        {
-            std::lock_guard lock(mutex_);
-            if (d_.entradas.empty()) return;
-            Primeiro();
-            for (const TRecArvore& e : d_.entradas) nos.push_back(e.No);
-        }
-        for (IdNo no : nos) {
-            TRecArvore e;
-            if (!EntradaDoNo(no, e) || !estados.Contem(e.Estado)) continue;
-            if ((e.TipoNo == tnEmpresa || e.TipoNo == tnAmbos) && Nivel(no) == 1) DesmarcaEmpresa(no, estados);
-            else if (e.TipoNo == tnVinculo) DesmarcaVinculo(no);
-        }
-    });
-}
-
-void TArvore::FechaVinculo(IdNo no) {
-    EmTransacao([&] {
-        TRecArvore e;
-        if (!EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return;
-        AplicaEstadoVinculo(no, emFechado);
-        AtualizaEstadoVinculo(e.Chave(), emFechado);
-    });
-}
-
 void TArvore::DefineEstadoVinculo(IdNo no, int estado) {
     std::lock_guard lock(mutex_);
     if (Vivo(no) && d_.nos[no].nivel == 2) AplicaEstadoVinculo(no, estado);
@@ -1238,42 +893,26 @@ void TArvore::DefineIcone(IdNo no, int icone) {
     std::lock_guard lock(mutex_);
     if (Vivo(no)) MudaIcone(no, icone);
 }
-
-void TArvore::AtualizaEstadoVinculo(const ChaveVinculo& chave, int estado) {
-    Parametros p{estado};
-    for (Parametro& x : ParametrosChave(chave)) p.push_back(std::move(x));
-    BD().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = ? WHERE " + FiltroChaveVinculo("") +
-                     (estado == emParticipante ? " AND COALESCE(IC_ESTADO_MOVIMENTO, 0) NOT IN (2, 3)" : ""),
-                 p);
+void TArvore::DefineEstadosVinculos(const std::vector<IdNo>& nos, int estado) {
+    std::lock_guard lock(mutex_);
+    for (IdNo no : nos)
+        if (Vivo(no) && d_.nos[no].nivel == 2) AplicaEstadoVinculo(no, estado);
 }
 
-void TArvore::AtualizaEstadoVinculo(int tipo, int estado, TDateTime admissao, int categoria, int64_t pis,
-                                    int64_t numero) {
-    AtualizaEstadoVinculo(ChaveVinculo{tipo, numero, pis, categoria, admissao}, estado);
+void TArvore::DefineEstadoEmpresa(IdNo no, int estado) {
+    std::lock_guard lock(mutex_);
+    if (Vivo(no) && d_.nos[no].nivel == 1) AplicaEstadoEmpresa(no, estado);
 }
 
-void TArvore::AtualizaEstadoEmpresa(int tipo, int estado, ConjuntoEstados estados, int64_t numero) {
-    if (estado == emParticipante) {
-        estados.Exclui(emFechado);
-        estados.Exclui(emGuiaProcessada);
+bool TArvore::TemConfirmacao(const ChaveVinculo& chave) const {
+    std::lock_guard lock(mutex_);
+    auto it = d_.vinculos.find(chave);
+    if (it == d_.vinculos.end()) return false;
+    for (IdNo f : d_.nos[it->second].filhos) {
+        const int i = IndiceDoNo(f);
+        if (i >= 0 && d_.entradas[i].TipoNo == tnConfirmacao) return true;
     }
-    const std::vector<int> lista = estados.Lista();
-    if (lista.empty()) return;
-    std::string marcas;
-    Parametros p{estado, tipo, static_cast<long long>(numero)};
-    for (int e : lista) {
-        marcas += marcas.empty() ? "?" : ", ?";
-        p.emplace_back(e);
-    }
-    BD().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = ? "
-                 "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND IC_ESTADO_MOVIMENTO IN (" +
-                     marcas + ")",
-                 p);
-}
-
-void TArvore::LimpaAbertura() {
-    BD().ExecSQL("DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
-    TAplicacao::Instancia().DefineDataPagamento(NullDate);
+    return false;
 }
 
 // ------------------------------------------------------------------ reading by id

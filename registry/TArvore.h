@@ -5,8 +5,8 @@
 // A plain model: nodes have stable ids (an id is never given to another node, and a rebuild
 // gives the same id back to the same root, employer and link), children are kept sorted by
 // text, and the flat list of entries (TRecArvore) carries the keys of every node. Screens find
-// the selected employer or link through the cursor and Atual(); the collection workflow marks
-// and unmarks links through this class, which keeps entries, icons and the database in step.
+// the selected employer or link through the cursor and Atual(). Participation in the collection
+// (TParticipacao) changes the link states in the database and sets them here, with no SQL.
 //
 // Threads: every member locks the model's mutex, so a background job may change link states
 // while the window thread reads. A reader that needs several values to agree holds Trava()
@@ -29,9 +29,6 @@
 namespace quil {
 
 class IProgresso;
-class TResponsavel;
-class TTabelasReferencia;
-class TVinculo;
 
 // Node id; kSemNo is "no node" and also the invisible parent of the top level.
 using IdNo = uint32_t;
@@ -119,16 +116,6 @@ struct TMudancaArvore {
 };
 using ObservadorArvore = std::function<void(const TMudancaArvore&)>;
 
-// What a marking did, link by link (the command line prints it).
-struct TRecusaParticipacao {
-    ChaveVinculo Chave;
-    std::string Codigo;  // four digits
-};
-struct TRelatorioMarcacao {
-    std::vector<ChaveVinculo> Marcados;
-    std::vector<TRecusaParticipacao> Recusas;  // a link may be refused for several reasons
-};
-
 class TArvore : public TNegocio {
 public:
     TArvore();  // on the application's database
@@ -137,9 +124,6 @@ public:
 
     // The program's tree (on the application's database), created on first use.
     static TArvore& Instancia();
-
-    // Reference lists handed to the links it checks (default: the application's).
-    void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
 
     // --- Building ---
     // Builds nodes and entries from the database with four queries whatever its size
@@ -178,6 +162,7 @@ public:
     // the type and number (the PIS) are given.
     std::string NomeEmpresa();
     std::string NomeTrabalhador();
+    std::string NomeTrabalhador(int64_t pis);  // of that PIS
 
     // --- Counts ---
     // "F" and "C" entries whose state is in the set; with paraNoPrimeiro the count stops at 1.
@@ -207,44 +192,21 @@ public:
     // Sorts every level by text again.
     void Reordena();
 
-    // --- States ---
-    // Employer aggregate from the database: 0 none participating, 1 some, 2 all closed.
-    int EstadoEmpresaBase(int tipo, int64_t numero);
+    // --- States (the participation writes the database; here only entries and icons) ---
     // Employer aggregate from its entries; sets the employer's state and icon.
     void RecalculaEstadoEmpresa(IdNo no);
-    // The question to ask before marking (mode 0 root, 1 employer, 2 link), or empty.
-    std::string VerificaSituacaoConta(IdNo no, int modo);
-    // Whether the loaded link may take part in the collection. Mode 1 (single marking) stops
-    // at the first refusal and shows it ("FE" + code); mode 2 (bulk markings, simulation,
-    // closing) records each refusal as a closing inconsistency and runs the remaining checks.
-    // The code of the last refusal stays in CodigoMensagem().
-    bool PodeParticipar(int modo, TVinculo& vinculo, const std::string& nomeModo, TResponsavel* responsavel);
-
-    // Marking. Without incluiSituacao3 a single link is not marked at all and the bulk
-    // markings skip the links whose account situation is 3. The bulk markings run in one
-    // transaction and answer true when no link was refused; links in state 2 or 3 are never
-    // marked. A database error rolls back (when the transaction is theirs), rebuilds the tree
-    // from the database and is raised again.
-    bool MarcaVinculo(IdNo no, bool incluiSituacao3);
-    bool MarcaEmpresa(IdNo no, bool incluiSituacao3, TResponsavel* responsavel = nullptr,
-                      TRelatorioMarcacao* relatorio = nullptr);
-    bool MarcaTodos(bool incluiSituacao3, TResponsavel* responsavel = nullptr, TRelatorioMarcacao* relatorio = nullptr);
-    // Unmarking and closing, with the same transaction rule.
-    void DesmarcaVinculo(IdNo no);
-    void DesmarcaEmpresa(IdNo no, ConjuntoEstados estados);
-    void DesmarcaTodos(ConjuntoEstados estados);
-    void FechaVinculo(IdNo no);
-    // A link's entry state and icon, with no SQL (a job that wrote the state itself).
+    // A link's entry state and icon.
     void DefineEstadoVinculo(IdNo no, int estado);
-    // A node's icon, with no SQL and no change to its entry.
+    // The same for many links at once.
+    void DefineEstadosVinculos(const std::vector<IdNo>& nos, int estado);
+    // An employer's entry state (aggregate 0, 1 or 2) and icon.
+    void DefineEstadoEmpresa(IdNo no, int estado);
+    // A node's icon, with no change to its entry.
     void DefineIcone(IdNo no, int icone);
-
-    // One statement each; errors reach the caller. A link in state 2 or 3 never goes to 1.
-    void AtualizaEstadoVinculo(int tipo, int estado, TDateTime admissao, int categoria, int64_t pis, int64_t numero);
-    void AtualizaEstadoVinculo(const ChaveVinculo& chave, int estado);
-    void AtualizaEstadoEmpresa(int tipo, int estado, ConjuntoEstados estados, int64_t numero);
-    // Deletes the collection opening and empties the payment date.
-    void LimpaAbertura();
+    // The employer node of a link or confirmation node (kSemNo when there is none).
+    IdNo EmpresaDoVinculo(IdNo no) const;
+    // The link has a pending name confirmation under it.
+    bool TemConfirmacao(const ChaveVinculo& chave) const;
 
     // --- Reading for a view (by id; the cursor is left alone) ---
     std::unique_lock<std::recursive_mutex> Trava() const { return std::unique_lock(mutex_); }
@@ -305,24 +267,12 @@ private:
     void EsvaziaSemAviso();
     void AplicaEstadoVinculo(IdNo no, int estado);
     void AplicaEstadoEmpresa(IdNo no, int estado);
-    IdNo EmpresaDoVinculo(IdNo no) const;
-    std::vector<IdNo> CandidatosMarcacao(int inicio, int fim, bool incluiSituacao3) const;
-    bool MarcaLista(const std::vector<IdNo>& vinculos, const std::string& nomeModo, TResponsavel* responsavel,
-                    TRelatorioMarcacao* relatorio);
-    void EmTransacao(const std::function<void()>& trabalho);
-    bool CarregaVinculo(const TRecArvore& entrada, TVinculo& vinculo);
-    void RegistraRecusa(int modo, TVinculo& vinculo, TResponsavel* responsavel);
-    // The termination data's part of the participation check: its code, empty when it passes.
-    std::string VerificaRescisao(TVinculo& vinculo);
-    bool SaldoDifereDasContas(const ChaveVinculo& chave, double saldoRescisao);
 
     mutable std::recursive_mutex mutex_;
     Dados d_;
     int cursor_ = -1;
     std::atomic<uint64_t> geracao_{0}, geracaoEstrutura_{0};
     ObservadorArvore observador_;
-    const TTabelasReferencia* tabelas_ = nullptr;
-    TRelatorioMarcacao* relatorio_ = nullptr;  // of the marking under way
 };
 
 }  // namespace quil

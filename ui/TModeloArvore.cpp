@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QThread>
+#include <algorithm>
+#include <map>
 
 namespace quil::ui {
 
@@ -138,7 +140,10 @@ QIcon TModeloArvore::Icone(int indice) {
 // ------------------------------------------------------------------ model
 
 TModeloArvore::TModeloArvore(TArvore& arvore, QObject* pai)
-    : QAbstractItemModel(pai), arvore_(arvore), resetPendente_(std::make_shared<std::atomic<bool>>(false)) {
+    : QAbstractItemModel(pai),
+      arvore_(arvore),
+      resetPendente_(std::make_shared<std::atomic<bool>>(false)),
+      pendentes_(std::make_shared<Pendentes>()) {
     arvore_.DefineObservador([this](const TMudancaArvore& m) { Observa(m); });
 }
 
@@ -203,8 +208,40 @@ void TModeloArvore::Observa(const TMudancaArvore& m) {
     }
     // A background job: the view may only hear of it on the window thread, after the fact.
     if (m.tipo == T::Dados) {
-        const IdNo no = m.no;
-        QMetaObject::invokeMethod(this, [this, no] { DadosDoNo(no); }, Qt::QueuedConnection);
+        // A job may change thousands of states at once: they go over together, in one call.
+        std::lock_guard trava(pendentes_->mutex);
+        pendentes_->nos.push_back(m.no);
+        if (pendentes_->nos.size() > 1) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                std::vector<IdNo> nos;
+                {
+                    std::lock_guard t(pendentes_->mutex);
+                    nos.swap(pendentes_->nos);
+                }
+                // One signal per parent, over the rows between the first and the last changed.
+                std::map<IdNo, std::pair<int, int>> faixas;
+                {
+                    auto trava = arvore_.Trava();
+                    for (IdNo no : nos) {
+                        const int linha = arvore_.Linha(no);
+                        if (linha < 0) continue;
+                        auto [it, novo] = faixas.try_emplace(arvore_.Pai(no), linha, linha);
+                        if (!novo) {
+                            it->second.first = std::min(it->second.first, linha);
+                            it->second.second = std::max(it->second.second, linha);
+                        }
+                    }
+                }
+                for (const auto& [pai, f] : faixas) {
+                    const QModelIndex p = IndiceDoNo(pai);
+                    if (pai != kSemNo && !p.isValid()) continue;
+                    emit dataChanged(index(f.first, 0, p), index(f.second, 0, p),
+                                     {Qt::DisplayRole, Qt::DecorationRole, PapelIcone});
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (m.tipo == T::FimReconstrucao || m.tipo == T::FimInclusao || m.tipo == T::FimExclusao ||

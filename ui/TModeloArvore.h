@@ -11,6 +11,7 @@
 #include <QPersistentModelIndex>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "registry/TArvore.h"
@@ -55,6 +56,12 @@ private:
     std::vector<IdNo> nosPersistentes_;
     // A structural change from another thread is pending a reset on the window thread.
     std::shared_ptr<std::atomic<bool>> resetPendente_;
+    // Nodes whose text or icon another thread changed, waiting for the window thread.
+    struct Pendentes {
+        std::mutex mutex;
+        std::vector<IdNo> nos;
+    };
+    std::shared_ptr<Pendentes> pendentes_;
 };
 
 }  // namespace quil::ui

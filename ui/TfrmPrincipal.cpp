@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 #include "calculation/ManutencaoComplementos.h"
@@ -39,6 +40,7 @@
 #include "registry/TAlteracaoCadastral.h"
 #include "registry/TEmpresa.h"
 #include "registry/TInconsistencia.h"
+#include "registry/TParticipacao.h"
 #include "registry/TRescisao.h"
 #include "registry/TResponsavel.h"
 #include "registry/TTrabalhador.h"
@@ -128,6 +130,7 @@ TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     setObjectName("frmPrincipal");
     setWindowTitle(QString::fromUtf8(kTituloAplicacao));
 
+    participacao_ = std::make_unique<TParticipacao>(db_, arvore_);
     responsavel_ = std::make_unique<TResponsavel>(db_);
     empresa_ = std::make_unique<TEmpresa>(db_);
     trabalhador_ = std::make_unique<TTrabalhador>(db_);
@@ -209,6 +212,7 @@ TfrmPrincipal::~TfrmPrincipal() = default;
 
 void TfrmPrincipal::DefineTabelas(const TTabelasReferencia* tabelas) {
     tabelas_ = tabelas;
+    participacao_->DefineTabelas(tabelas);
     if (responsavel_) responsavel_->DefineTabelas(tabelas);
     if (empresa_) empresa_->DefineTabelas(tabelas);
     if (trabalhador_) trabalhador_->DefineTabelas(tabelas);
@@ -1039,10 +1043,40 @@ IdNo TfrmPrincipal::ConfirmaNomePendente(IdNo no) {
 
 // ------------------------------------------------------------------ collection workflow
 
-bool TfrmPrincipal::PerguntaSituacaoConta(IdNo no, int modo) {
-    const std::string codigo = arvore_.VerificaSituacaoConta(no, modo);
-    if (codigo.empty()) return true;
-    return MostraMensagem(CodigoComPrefixo("FE", codigo), mtConfirmacao, kBotoesSimNao, mbSim) == mrSim;
+namespace {
+
+// The bulk marking as a background job, run like the file jobs: the window waits in the
+// progress window, painted, and the user may cancel before anything is kept.
+class TTarefaMarcacao : public TTarefaArquivo {
+public:
+    explicit TTarefaMarcacao(const std::function<void(IProgresso&)>& trabalho) : trabalho_(trabalho) {}
+    int TipoProcesso() const override { return 0; }
+    std::string Titulo() const override { return "Marcação de Participação"; }
+    std::vector<std::string> Etapas() const override {
+        return {"Conferindo vínculos", "Gravando participação"};
+    }
+    void Executa(IProgresso& progresso) override {
+        trabalho_(progresso);
+        Sucesso = true;
+    }
+    // Whatever ended the work goes on to the command once the window is back.
+    void Falhou(const std::exception*) override { erro = std::current_exception(); }
+
+    std::exception_ptr erro;
+
+private:
+    const std::function<void(IProgresso&)>& trabalho_;
+};
+
+}  // namespace
+
+void TfrmPrincipal::ExecutaEmSegundoPlano(TTarefaArquivo& tarefa) {
+    tarefaEmCurso_ = silencioso_ = true;
+    struct Fim {
+        TfrmPrincipal* j;
+        ~Fim() { j->tarefaEmCurso_ = j->silencioso_ = false; }
+    } fim{this};
+    ExecutaTarefa(tarefa, db_, TfrmProgImporta::Espera(this));
 }
 
 void TfrmPrincipal::PerguntaRelatorioRecusas() {
@@ -1050,77 +1084,72 @@ void TfrmPrincipal::PerguntaRelatorioRecusas() {
     else MostraMensagem("FE0400", mtInformacao, kBotoesOK, mbOK);
 }
 
-bool TfrmPrincipal::ItemImutavel(IdNo no) {
-    const int icone = arvore_.Icone(no);
-    if (icone != icVinculoFechado && icone != icEmpresaFechada) return false;
-    Caixa(kItemImutavel, mtInformacao, kBotoesOK, mbOK);
-    return true;
+void TfrmPrincipal::MarcaParticipacao(IdNo no) {
+    using D = TResultadoMarcacao::Desfecho;
+    TCursorOcupado ocupado(ControlesTela());
+    auto pergunta = [](const std::string& codigo) {
+        return MostraMensagem(CodigoComPrefixo("FE", codigo), mtConfirmacao, kBotoesSimNao, mbSim) == mrSim;
+    };
+    auto emSegundoPlano = [this](const std::function<void(IProgresso&)>& trabalho) {
+        TTarefaMarcacao tarefa(trabalho);
+        ExecutaEmSegundoPlano(tarefa);
+        if (tarefa.erro) std::rethrow_exception(tarefa.erro);
+    };
+    TResultadoMarcacao r;
+    try {
+        r = participacao_->Marca(no, pergunta, emSegundoPlano);
+    } catch (const TCancelamento&) {
+        // Nothing was kept and the tree was rebuilt from the database.
+        r.Nivel = arvore_.Nivel(no);
+        r.desfecho = D::NadaAFazer;
+    }
+    switch (r.desfecho) {
+    case D::ItemImutavel: Caixa(kItemImutavel, mtInformacao, kBotoesOK, mbOK); return;
+    case D::SemColeta: MostraMensagem("FE" + r.Codigo, r.Nivel == 0 ? mtInformacao : mtErro, kBotoesOK, mbOK); return;
+    case D::Recusado: MostraMensagem(CodigoComPrefixo("FE", r.Codigo), mtErro, kBotoesOK, mbOK); break;
+    case D::Concluida:
+        if (r.Nivel != 2 && !r.Relatorio.Recusas.empty()) PerguntaRelatorioRecusas();
+        break;
+    default: break;
+    }
+    if (r.Nivel == 0) {
+        AtualizaMenus();
+        ExibeMovimento(NoSelecionado());
+    } else {
+        AtualizaTela();
+        arvore_.PosicionaNo(no);
+    }
+}
+
+void TfrmPrincipal::DesmarcaParticipacao(IdNo no) {
+    TCursorOcupado ocupado(ControlesTela());
+    if (participacao_->Desmarca(no).ItemImutavel) {
+        Caixa(kItemImutavel, mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    if (arvore_.Nivel(no) == 0) {
+        AtualizaMenus();
+        ExibeMovimento(NoSelecionado());
+    } else {
+        AtualizaTela();
+    }
 }
 
 void TfrmPrincipal::ParticiparClick() {
     const IdNo no = NoSelecionado();
-    if (no == kSemNo) return;
-    TCursorOcupado ocupado(ControlesTela());
-    if (ItemImutavel(no)) return;
     const int nivel = arvore_.Nivel(no);
-    if (nivel != 1 && nivel != 2) return;
-    const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
-    if (EhNullDate(pagamento) || pagamento <= 0) {
-        MostraMensagem("FE0062", mtErro, kBotoesOK, mbOK);
-        return;
-    }
-    if (nivel == 1) {
-        LimpaInconsistenciasArquivo(db_, naRescisao);
-        const bool inclui = PerguntaSituacaoConta(no, 1);
-        TResponsavel responsavel(db_);
-        responsavel.CarregaResponsavel();
-        if (!arvore_.MarcaEmpresa(no, inclui, &responsavel)) PerguntaRelatorioRecusas();
-    } else {
-        arvore_.MarcaVinculo(no, PerguntaSituacaoConta(no, 2));
-    }
-    AtualizaTela();
-    arvore_.PosicionaNo(no);
+    if (nivel == 1 || nivel == 2) MarcaParticipacao(no);
 }
 
-void TfrmPrincipal::ParticiparTodosClick() {
-    TCursorOcupado ocupado(ControlesTela());
-    const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
-    if (EhNullDate(pagamento) || pagamento <= 0) {
-        MostraMensagem("FE0062", mtInformacao, kBotoesOK, mbOK);
-        return;
-    }
-    // Each bulk marking records its refusals from scratch.
-    LimpaInconsistenciasArquivo(db_, naRescisao);
-    const bool inclui = PerguntaSituacaoConta(arvore_.NoRaiz(), 0);
-    TResponsavel responsavel(db_);
-    responsavel.CarregaResponsavel();
-    if (!arvore_.MarcaTodos(inclui, &responsavel)) PerguntaRelatorioRecusas();
-    AtualizaMenus();
-    ExibeMovimento(NoSelecionado());
-}
+void TfrmPrincipal::ParticiparTodosClick() { MarcaParticipacao(arvore_.NoRaiz()); }
 
 void TfrmPrincipal::DesmarcarClick() {
     const IdNo no = NoSelecionado();
-    if (no == kSemNo) return;
-    TCursorOcupado ocupado(ControlesTela());
-    // A processed link is never unmarked either: its state must survive.
-    if (ItemImutavel(no)) return;
-    if (arvore_.Icone(no) == icVinculoProcessado) {
-        Caixa(kItemImutavel, mtInformacao, kBotoesOK, mbOK);
-        return;
-    }
     const int nivel = arvore_.Nivel(no);
-    if (nivel == 1) arvore_.DesmarcaEmpresa(no, {emParticipante});
-    else if (nivel == 2) arvore_.DesmarcaVinculo(no);
-    AtualizaTela();
+    if (nivel == 1 || nivel == 2) DesmarcaParticipacao(no);
 }
 
-void TfrmPrincipal::DesmarcarTodosClick() {
-    TCursorOcupado ocupado(ControlesTela());
-    arvore_.DesmarcaTodos({emParticipante});
-    AtualizaMenus();
-    ExibeMovimento(NoSelecionado());
-}
+void TfrmPrincipal::DesmarcarTodosClick() { DesmarcaParticipacao(arvore_.NoRaiz()); }
 
 void TfrmPrincipal::actRetirarParticipaodeMovimentoExecute() {
     const IdNo no = NoSelecionado();
@@ -1170,12 +1199,7 @@ void TfrmPrincipal::ImportaFolha(const std::string& arquivo) {
     tarefa.Ganchos.MostraRelatorio = [this] { VersaoFutura(); };
     {
         TCursorOcupado ocupado(ControlesTela());
-        tarefaEmCurso_ = silencioso_ = true;
-        struct Fim {
-            TfrmPrincipal* j;
-            ~Fim() { j->tarefaEmCurso_ = j->silencioso_ = false; }
-        } fim{this};
-        ExecutaTarefa(tarefa, db_, TfrmProgImporta::Espera(this));
+        ExecutaEmSegundoPlano(tarefa);
     }
     if (tarefa.Sucesso || NoSelecionado() == kSemNo) {
         // The rebuilt tree opens on its first node.

@@ -2,7 +2,7 @@
 // The main window: the navigation tree under the "&Cadastro" and "&Movimento" tabs on the left,
 // one frame of the selected node on the right, the main menu, the toolbar and the status bar.
 // Every command of the program starts here. Which commands are offered is decided by the plain
-// rules of RegrasMenu; the tree's work (marking, unmarking) by TArvore.
+// rules of RegrasMenu; marking and unmarking by TParticipacao.
 #include <QMainWindow>
 #include <functional>
 #include <map>
@@ -22,6 +22,8 @@ class QTreeView;
 
 namespace quil {
 class TEmpresa;
+class TParticipacao;
+class TTarefaArquivo;
 class TIbxUtils;
 class TResponsavel;
 class TTabelasReferencia;
@@ -121,9 +123,13 @@ private:
     // The pending name confirmation under a link: asks and records the decision. Answers the
     // link node, which is shown instead.
     IdNo ConfirmaNomePendente(IdNo no);
-    bool PerguntaSituacaoConta(IdNo no, int modo);
+    // The marking and unmarking commands over a node (the root: everyone), with their questions
+    // and messages; a bulk marking runs as a background job.
+    void MarcaParticipacao(IdNo no);
+    void DesmarcaParticipacao(IdNo no);
     void PerguntaRelatorioRecusas();
-    bool ItemImutavel(IdNo no);
+    // A background job with the progress window; the window is back when it has ended.
+    void ExecutaEmSegundoPlano(TTarefaArquivo& tarefa);
     // The tree again from the database, keeping the selection where it still exists.
     void Reconstroi();
     void AplicaCaptura();
@@ -144,6 +150,7 @@ private:
     TFrameConsulta* frmDadosComplementares1_ = nullptr;
     TFrameConsulta* frmAbreMovimento1_ = nullptr;
 
+    std::unique_ptr<TParticipacao> participacao_;
     // The frames' business objects, owned here and released at the exit.
     std::unique_ptr<TResponsavel> responsavel_;
     std::unique_ptr<TEmpresa> empresa_;

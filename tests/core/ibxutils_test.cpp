@@ -103,6 +103,36 @@ TEST_F(IbxUtilsTest, CursorMarcaFimAoAvancarDaUltimaLinha) {
     EXPECT_TRUE(vazio->FieldByName("ID").IsNull());
 }
 
+// Row by row: each row replaces the previous one in place (a NULL after a text reads NULL), and
+// an error raised while reading closes the cursor, so that the same statement runs again.
+TEST_F(IbxUtilsTest, PercorreEntregaLinhaALinha) {
+    db_.ExecSQL("INSERT INTO T (ID, NOME, VALOR) VALUES (1, 'um nome mais longo que o texto curto', 1.5)");
+    db_.ExecSQL("INSERT INTO T (ID) VALUES (2)");
+    db_.ExecSQL("INSERT INTO T (ID, NOME) VALUES (3, 'três')");
+    const std::string sql = "SELECT ID, NOME, VALOR FROM T WHERE ID > ? ORDER BY ID";
+    std::vector<std::string> vistos;
+    auto le = [&](const TConjunto& r) {
+        EXPECT_EQ(r.RecordCount(), 1);
+        vistos.push_back(r.Field(0).AsString() + ":" + (r.Field(1).IsNull() ? "NULL" : r.Field(1).AsString()) +
+                         ":" + r.Field(2).AsString());
+    };
+    db_.Percorre(sql, {0}, le);
+    EXPECT_EQ(vistos, (std::vector<std::string>{"1:um nome mais longo que o texto curto:1,5", "2:NULL:",
+                                                "3:três:"}));
+    EXPECT_FALSE(db_.InTransaction());
+
+    int lidas = 0;
+    EXPECT_THROW(db_.Percorre(sql, {0},
+                              [&](const TConjunto&) {
+                                  if (++lidas == 2) throw std::runtime_error("parou");
+                              }),
+                 std::runtime_error);
+    EXPECT_FALSE(db_.InTransaction());
+    vistos.clear();
+    db_.Percorre(sql, {1}, le);
+    EXPECT_EQ(vistos.size(), 2u);
+}
+
 TEST_F(IbxUtilsTest, ForaDeUmBlocoCadaComandoConfirmaSozinho) {
     db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
     EXPECT_FALSE(db_.InTransaction());

@@ -2,6 +2,7 @@
 // with refusals, unmarking, the rebuild after a rollback, deleting and editing nodes, counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -11,9 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/IProgresso.h"
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "registry/TArvore.h"
+#include "registry/TParticipacao.h"
 #include "registry/TTabelasReferencia.h"
 #include "support/BancoTeste.h"
 
@@ -71,7 +74,7 @@ protected:
         DefineBancoMensagens(&db());
         DefineApresentador(&mensagens_);
         TAplicacao::Instancia().DefineDataPagamento(NullDate);
-        arvore_.DefineTabelas(tabelas_);
+        participacao_.DefineTabelas(tabelas_);
     }
     void TearDown() override {
         DefineApresentador(nullptr);
@@ -132,8 +135,9 @@ protected:
                      "VALUES (1, ?, ?)",
                      {static_cast<long long>(kResponsavel), Parametro::Data(kPagamento)});
     }
+    // -1 for NULL.
     static int EstadoNoBanco(const Lig& l) {
-        return db().Query("SELECT IC_ESTADO_MOVIMENTO AS E FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE " +
+        return db().Query("SELECT COALESCE(IC_ESTADO_MOVIMENTO, -1) AS E FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE " +
                               FiltroChaveVinculo(""),
                           ParametrosChave(l.Chave()))
             ->FieldByName("E")
@@ -154,6 +158,7 @@ protected:
     static inline TTabelasReferencia* tabelas_ = nullptr;
     CapturaMensagens mensagens_;
     TArvore arvore_{db()};
+    TParticipacao participacao_{db(), arvore_};
 };
 
 // The registry of the build tests: a responsible party, three employers (one without links,
@@ -346,30 +351,52 @@ TEST_F(ArvoreTest, RegrasDeParticipacaoDeUmVinculo) {
 
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        mensagens_.codigos.clear();
         TAplicacao::Instancia().DefineDataPagamento(c.semPagamento ? NullDate : kPagamento);
         const IdNo no = arvore_.NoVinculo(c.vinculo.Chave());
         ASSERT_NE(no, kSemNo);
-        const bool marcado = arvore_.MarcaVinculo(no, true);
+        const bool marcado = participacao_.MarcaVinculo(no, true);
         EXPECT_EQ(marcado, c.codigo.empty());
-        EXPECT_EQ(arvore_.CodigoMensagem(), c.codigo);
+        EXPECT_EQ(participacao_.CodigoMensagem(), c.codigo);
         if (c.codigo.empty()) {
-            EXPECT_TRUE(mensagens_.codigos.empty());
             EXPECT_EQ(EstadoNoBanco(c.vinculo), 1);
             EXPECT_EQ(arvore_.Icone(no), icVinculoParticipante);
             EXPECT_EQ(arvore_.Icone(arvore_.NoEmpresa(1, kBeta)), icEmpresaParticipante);
         } else {
-            EXPECT_EQ(mensagens_.codigos, std::vector<std::string>{"FE" + c.codigo});
             EXPECT_EQ(EstadoNoBanco(c.vinculo), c.vinculo.estado);
             EXPECT_EQ(Entrada(no).Estado, c.vinculo.estado);
         }
     }
-    // Answering No to the account question marks nothing and shows nothing.
-    mensagens_.codigos.clear();
-    const IdNo valido = arvore_.NoVinculo(casos[1].vinculo.Chave());
-    EXPECT_FALSE(arvore_.MarcaVinculo(valido, false));
+    // The refusal is the caller's to show.
     EXPECT_TRUE(mensagens_.codigos.empty());
+    // Answering No to the account question marks nothing.
+    const IdNo valido = arvore_.NoVinculo(casos[1].vinculo.Chave());
+    EXPECT_FALSE(participacao_.MarcaVinculo(valido, false));
+    EXPECT_EQ(participacao_.CodigoMensagem(), "");
     EXPECT_EQ(EstadoNoBanco(casos[1].vinculo), 0);
+
+    // The bulk marking reads every link at once: the same links go through with the same codes.
+    // Closed and processed links are not even candidates there.
+    db().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 0 WHERE IC_ESTADO_MOVIMENTO = 1");
+    TAplicacao::Instancia().DefineDataPagamento(kPagamento);
+    ASSERT_TRUE(arvore_.RecarregaArvore());
+    TRelatorioMarcacao relatorio;
+    EXPECT_FALSE(participacao_.MarcaEmpresa(arvore_.NoEmpresa(1, kBeta), true, nullptr, &relatorio));
+    for (const Caso& c : casos) {
+        if (c.semPagamento) continue;
+        SCOPED_TRACE(c.nome);
+        std::vector<std::string> codigos;
+        for (const auto& r : relatorio.Recusas)
+            if (r.Chave == c.vinculo.Chave()) codigos.push_back(r.Codigo);
+        const bool marcado = std::count(relatorio.Marcados.begin(), relatorio.Marcados.end(), c.vinculo.Chave()) > 0;
+        if (c.vinculo.estado >= 2) {
+            EXPECT_TRUE(codigos.empty());
+            EXPECT_FALSE(marcado);
+        } else {
+            EXPECT_EQ(codigos, c.codigo.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.codigo});
+            EXPECT_EQ(marcado, c.codigo.empty());
+        }
+        EXPECT_EQ(EstadoNoBanco(c.vinculo), c.codigo.empty() ? 1 : c.vinculo.estado);
+    }
 }
 
 TEST_F(ArvoreTest, GuiaProcessadaNuncaVoltaAoMovimento) {
@@ -383,15 +410,15 @@ TEST_F(ArvoreTest, GuiaProcessadaNuncaVoltaAoMovimento) {
     db().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 3");
     const IdNo no = arvore_.NoVinculo(processado.Chave());
     TRelatorioMarcacao relatorio;
-    EXPECT_FALSE(arvore_.MarcaEmpresa(arvore_.NoEmpresa(1, kBeta), true, nullptr, &relatorio));
-    EXPECT_FALSE(arvore_.MarcaTodos(true));
-    EXPECT_FALSE(arvore_.MarcaVinculo(no, true));
-    EXPECT_EQ(arvore_.CodigoMensagem(), "0486");
+    EXPECT_FALSE(participacao_.MarcaEmpresa(arvore_.NoEmpresa(1, kBeta), true, nullptr, &relatorio));
+    EXPECT_FALSE(participacao_.MarcaTodos(true));
+    EXPECT_FALSE(participacao_.MarcaVinculo(no, true));
+    EXPECT_EQ(participacao_.CodigoMensagem(), "0486");
     ASSERT_EQ(relatorio.Recusas.size(), 1u);
     EXPECT_EQ(relatorio.Recusas[0].Codigo, "0486");
     // Not even the statements themselves move it.
-    arvore_.AtualizaEstadoVinculo(processado.Chave(), 1);
-    arvore_.AtualizaEstadoEmpresa(1, 1, {0, 1, 2, 3}, kBeta);
+    participacao_.AtualizaEstadoVinculo(processado.Chave(), 1);
+    participacao_.AtualizaEstadoEmpresa(1, 1, {0, 1, 2, 3}, kBeta);
     EXPECT_EQ(EstadoNoBanco(processado), 3);
     EXPECT_EQ(Entrada(no).Estado, 0);
 }
@@ -411,10 +438,10 @@ TEST_F(ArvoreTest, MarcacaoEmLoteRegistraAsRecusas) {
     AbreColeta();
     ASSERT_TRUE(arvore_.RecarregaArvore());
     const IdNo beta = arvore_.NoEmpresa(1, kBeta);
-    EXPECT_EQ(arvore_.VerificaSituacaoConta(beta, 1), "");  // employer situation unknown: no question
+    EXPECT_EQ(participacao_.VerificaSituacaoConta(beta, 1), "");  // employer situation unknown: no question
 
     TRelatorioMarcacao relatorio;
-    EXPECT_FALSE(arvore_.MarcaEmpresa(beta, false, nullptr, &relatorio));
+    EXPECT_FALSE(participacao_.MarcaEmpresa(beta, false, nullptr, &relatorio));
     EXPECT_EQ(relatorio.Marcados, std::vector<ChaveVinculo>{valido.Chave()});
     std::set<std::string> codigos;
     for (const auto& r : relatorio.Recusas) {
@@ -443,9 +470,9 @@ TEST_F(ArvoreTest, MarcacaoEmLoteRegistraAsRecusas) {
     EXPECT_EQ(EstadoNoBanco(outro), 0);  // another employer
 
     // Everyone, with Yes to the account question.
-    EXPECT_EQ(arvore_.VerificaSituacaoConta(kSemNo, 0), "0416");
+    EXPECT_EQ(participacao_.VerificaSituacaoConta(kSemNo, 0), "0416");
     relatorio = {};
-    EXPECT_FALSE(arvore_.MarcaTodos(true, nullptr, &relatorio));
+    EXPECT_FALSE(participacao_.MarcaTodos(true, nullptr, &relatorio));
     EXPECT_EQ(EstadoNoBanco(semConta), 1);
     EXPECT_EQ(EstadoNoBanco(outro), 1);
     EXPECT_EQ(arvore_.Icone(arvore_.NoEmpresa(1, kAlfa)), icEmpresaParticipante);
@@ -460,18 +487,18 @@ TEST_F(ArvoreTest, DesmarcarRecalculaOEstadoDoEmpregador) {
     ASSERT_TRUE(arvore_.MontaArvore());
     const IdNo beta = arvore_.NoEmpresa(1, kBeta);
 
-    arvore_.DesmarcaVinculo(arvore_.NoVinculo(a.Chave()));
+    participacao_.DesmarcaVinculo(arvore_.NoVinculo(a.Chave()));
     EXPECT_EQ(EstadoNoBanco(a), 0);
     EXPECT_EQ(arvore_.Icone(arvore_.NoVinculo(a.Chave())), icVinculo);
     EXPECT_EQ(arvore_.Icone(beta), icEmpresaParticipante);  // b still takes part
     EXPECT_EQ(arvore_.Atual().No, beta);
 
-    arvore_.DesmarcaVinculo(arvore_.NoVinculo(b.Chave()));
+    participacao_.DesmarcaVinculo(arvore_.NoVinculo(b.Chave()));
     EXPECT_EQ(arvore_.Icone(beta), icEmpresa);
     EXPECT_EQ(Entrada(beta).Estado, 0);
 
     // Taking back a closing: links 2 and 3 go back to 0.
-    arvore_.DesmarcaTodos({2, 3});
+    participacao_.DesmarcaTodos({2, 3});
     EXPECT_EQ(EstadoNoBanco(c), 0);
     EXPECT_EQ(Entrada(arvore_.NoVinculo(c.Chave())).Estado, 0);
 }
@@ -487,7 +514,7 @@ TEST_F(ArvoreTest, FalhaNoMeioDaMarcacaoDesfazTudoEReconstroi) {
     db().ExecSQL("CREATE EXCEPTION EX_TESTE_ARVORE 'falha de teste'");
     db().ExecSQL("CREATE TRIGGER TG_TESTE_ARVORE FOR QMDTBG04_VINCULO_EMPREGATICIO BEFORE UPDATE AS BEGIN "
                  "IF (NEW.NU_PIS = 12000000002) THEN EXCEPTION EX_TESTE_ARVORE; END");
-    EXPECT_THROW(arvore_.MarcaEmpresa(beta, true), EBancoDados);
+    EXPECT_THROW(participacao_.MarcaEmpresa(beta, true), EBancoDados);
     db().ExecSQL("DROP TRIGGER TG_TESTE_ARVORE");
     db().ExecSQL("DROP EXCEPTION EX_TESTE_ARVORE");
 
@@ -497,6 +524,167 @@ TEST_F(ArvoreTest, FalhaNoMeioDaMarcacaoDesfazTudoEReconstroi) {
     EXPECT_EQ(arvore_.NoVinculo(a.Chave()), noA);
     EXPECT_EQ(Entrada(noA).Estado, 0);
     EXPECT_EQ(arvore_.Icone(noA), icVinculo);
+    EXPECT_EQ(arvore_.Icone(beta), icEmpresa);
+}
+
+// The bulk marking changes an employer's links with one statement when it can: the links it
+// must leave alone (refused, skipped, not in the tree) keep exactly what they had, NULL included.
+TEST_F(ArvoreTest, MarcacaoEmLoteSoMudaOsVinculosPermitidos) {
+    Empresa(1, kResponsavel, "ESCRITORIO CONTABIL", "R");
+    Empresa(1, kBeta, "BETA COMERCIO", "E");
+    Empresa(1, kAlfa, "ALFA SERVICOS", "E");
+    auto depois = [](Lig l) {  // admitted after the payment date: refused with 0141
+        l.admissao = D(11, 3, 2025);
+        l.desligamento = D(20, 3, 2025);
+        return l;
+    };
+    // Beta: many that may change, few that may not (one statement and undoing those).
+    const std::vector<Lig> betaValidos = {{12000000001, "A"}, {12000000002, "B"}, {12000000003, "C"},
+                                          {12000000004, "D"}, {12000000005, "E"}};
+    const Lig recusadoNulo = depois(Lig{12000000006, "RECUSADO NULO"});
+    const Lig fechado{12000000007, "FECHADO", 2}, participante{12000000008, "PARTICIPANTE", 1};
+    const Lig semConta{12000000009, "SITUACAO 3"};
+    // Alfa: few that may change, many that may not (one statement per link).
+    const Lig alfaValido{12000000011, "F", 0, kAlfa};
+    const std::vector<Lig> alfaRecusados = {depois(Lig{12000000012, "G", 0, kAlfa}),
+                                            depois(Lig{12000000013, "H", 0, kAlfa})};
+    for (const Lig& l : betaValidos) Vinculo(l);
+    for (const Lig& l : {recusadoNulo, fechado, participante, semConta, alfaValido}) Vinculo(l);
+    for (const Lig& l : alfaRecusados) Vinculo(l);
+    Conta(semConta, 1, "SITUACAO 3", 3);
+    db().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = NULL WHERE NU_PIS IN (?, ?)",
+                 {12000000002LL, 12000000006LL});
+    AbreColeta();
+    ASSERT_TRUE(arvore_.RecarregaArvore());
+    const Lig foraDaArvore{12000000010, "NOVO"};  // stored after the tree was built
+    Vinculo(foraDaArvore);
+
+    TRelatorioMarcacao relatorio;
+    EXPECT_FALSE(participacao_.MarcaTodos(false, nullptr, &relatorio));
+    for (const Lig& l : betaValidos) EXPECT_EQ(EstadoNoBanco(l), 1) << l.nome;
+    EXPECT_EQ(EstadoNoBanco(alfaValido), 1);
+    EXPECT_EQ(EstadoNoBanco(recusadoNulo), -1);
+    for (const Lig& l : alfaRecusados) EXPECT_EQ(EstadoNoBanco(l), 0) << l.nome;
+    EXPECT_EQ(EstadoNoBanco(fechado), 2);
+    EXPECT_EQ(EstadoNoBanco(participante), 1);
+    EXPECT_EQ(EstadoNoBanco(semConta), 0);  // situation 3 without the answer Yes
+    EXPECT_EQ(EstadoNoBanco(foraDaArvore), 0);
+    EXPECT_EQ(relatorio.Marcados.size(), betaValidos.size() + 2);  // with the one already participating
+    EXPECT_EQ(relatorio.Recusas.size(), 3u);
+
+    // The tree shows what the database holds.
+    EXPECT_EQ(arvore_.Icone(arvore_.NoVinculo(betaValidos[1].Chave())), icVinculoParticipante);
+    EXPECT_EQ(arvore_.Icone(arvore_.NoVinculo(recusadoNulo.Chave())), icVinculo);
+    EXPECT_EQ(arvore_.Icone(arvore_.NoEmpresa(1, kAlfa)), icEmpresaParticipante);
+    EXPECT_FALSE(db().InTransaction());
+}
+
+// The number of statements of a bulk marking does not grow with the links.
+TEST_F(ArvoreTest, MarcacaoEmLoteNaoConsultaVinculoAVinculo) {
+    Empresa(1, kResponsavel, "ESCRITORIO CONTABIL", "R");
+    Empresa(1, kBeta, "BETA COMERCIO", "E");
+    for (int i = 0; i < 3; ++i) Vinculo(Lig{12000000001 + i, "A"});
+    AbreColeta();
+    const std::string log = banco_->Pastas().LogSQL();
+    auto comandos = [&] {
+        EXPECT_TRUE(arvore_.RecarregaArvore());
+        db().DefineArquivoLog(log);
+        std::remove(log.c_str());
+        db().SetLogSQL(true);
+        participacao_.MarcaTodos(true);
+        db().SetLogSQL(false);
+        return ContaComandos(log);
+    };
+    const int poucos = comandos();
+    for (int i = 0; i < 20; ++i) Vinculo(Lig{12000000100 + i, "B"});
+    db().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 0");
+    EXPECT_EQ(comandos(), poucos);
+    EXPECT_EQ(arvore_.ContaEstados({1}, false), 23);
+}
+
+// Cancelled while checking: nothing kept, the tree as the database.
+TEST_F(ArvoreTest, MarcacaoCanceladaNaoGuardaNada) {
+    struct ProgressoCancelado : TProgressoNulo {
+        bool Cancelado() const override { return true; }
+    } cancelado;
+    Empresa(1, kResponsavel, "ESCRITORIO CONTABIL", "R");
+    Empresa(1, kBeta, "BETA COMERCIO", "E");
+    const Lig a{12000000001, "A"};
+    Vinculo(a);
+    AbreColeta();
+    ASSERT_TRUE(arvore_.RecarregaArvore());
+    EXPECT_THROW(participacao_.MarcaTodos(true, nullptr, nullptr, &cancelado), TCancelamento);
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(EstadoNoBanco(a), 0);
+    EXPECT_EQ(arvore_.Icone(arvore_.NoVinculo(a.Chave())), icVinculo);
+}
+
+// The commands the window and quilctl share: what each selection comes back with.
+TEST_F(ArvoreTest, ComandosDeMarcacaoDizemODesfecho) {
+    using F = TResultadoMarcacao::Desfecho;
+    Empresa(1, kResponsavel, "ESCRITORIO CONTABIL", "R");
+    Empresa(1, kBeta, "BETA COMERCIO", "E");
+    Empresa(2, kGama, "GAMA OBRAS", "E");
+    // The first link holds the employer's account situation (0): the employer's question is "0417".
+    const Lig valido{12000000001, "VALIDO"}, situacao3{12000000002, "A SITUACAO 3"};
+    const Lig recusado{12000000003, "RECUSADO", 0, kBeta, 1, D(11, 3, 2025), D(20, 3, 2025)};
+    const Lig processado{12000000004, "PROCESSADO", 3, kGama, 2};
+    for (const Lig& l : {valido, situacao3, recusado, processado}) Vinculo(l);
+    Conta(situacao3, 1, "A SITUACAO 3", 3);
+    AbreColeta();
+    ASSERT_TRUE(arvore_.RecarregaArvore());
+    std::vector<std::string> perguntas;
+    auto nao = [&](const std::string& codigo) {
+        perguntas.push_back(codigo);
+        return false;
+    };
+    const IdNo beta = arvore_.NoEmpresa(1, kBeta), gama = arvore_.NoEmpresa(2, kGama);
+    const IdNo noValido = arvore_.NoVinculo(valido.Chave());
+
+    struct Caso {
+        const char* nome;
+        IdNo no;
+        F desfecho;
+        std::string codigo;
+        bool semColeta = false;
+    };
+    const std::vector<Caso> casos = {
+        {"empregador fechado", gama, F::ItemImutavel, ""},
+        {"sem coleta aberta", noValido, F::SemColeta, "0062", true},
+        {"conta de situação 3, resposta Não", arvore_.NoVinculo(situacao3.Chave()), F::NaoMarcado, ""},
+        {"vínculo recusado", arvore_.NoVinculo(recusado.Chave()), F::Recusado, "0141"},
+        {"vínculo processado", arvore_.NoVinculo(processado.Chave()), F::Recusado, "0486"},
+        {"nó inexistente", kSemNo, F::NadaAFazer, ""},
+        {"um vínculo", noValido, F::Concluida, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TAplicacao::Instancia().DefineDataPagamento(c.semColeta ? NullDate : kPagamento);
+        const TResultadoMarcacao r = participacao_.Marca(c.no, nao);
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_EQ(r.Codigo, c.codigo);
+    }
+    EXPECT_EQ(perguntas, std::vector<std::string>{"0418"});
+    EXPECT_EQ(EstadoNoBanco(valido), 1);
+
+    // The employer, with No to "0417": the link of situation 3 is left out; the refusal is
+    // recorded and reported, not shown.
+    perguntas.clear();
+    TResultadoMarcacao r = participacao_.Marca(beta, nao);
+    EXPECT_EQ(r.desfecho, F::Concluida);
+    EXPECT_EQ(r.Nivel, 1);
+    EXPECT_EQ(perguntas, std::vector<std::string>{"0417"});
+    EXPECT_EQ(r.Relatorio.Marcados, std::vector<ChaveVinculo>{valido.Chave()});
+    ASSERT_EQ(r.Relatorio.Recusas.size(), 1u);
+    EXPECT_EQ(r.Relatorio.Recusas[0].Codigo, "0141");
+    EXPECT_TRUE(mensagens_.codigos.empty());
+
+    // Unmarking: a processed link stays; the employer gives its participants back.
+    EXPECT_TRUE(participacao_.Desmarca(arvore_.NoVinculo(processado.Chave())).ItemImutavel);
+    const TResultadoDesmarcacao d = participacao_.Desmarca(beta);
+    EXPECT_FALSE(d.ItemImutavel);
+    EXPECT_EQ(d.Desmarcados, std::vector<ChaveVinculo>{valido.Chave()});
+    EXPECT_EQ(EstadoNoBanco(valido), 0);
     EXPECT_EQ(arvore_.Icone(beta), icEmpresa);
 }
 
@@ -583,10 +771,10 @@ TEST_F(ArvoreTest, PerguntasDeSituacaoDeConta) {
     db().ExecSQL("UPDATE QMDTBG10_CONTA_EMPREGADO_FGTS SET NU_SITUACAO_CONTA_EMPRESA = 3 WHERE NU_PIS = ?",
                  {12000000003LL});
     ASSERT_TRUE(arvore_.MontaArvore());
-    EXPECT_EQ(arvore_.VerificaSituacaoConta(arvore_.NoVinculo(semConta.Chave()), 2), "0418");
-    EXPECT_EQ(arvore_.VerificaSituacaoConta(arvore_.NoVinculo(normal.Chave()), 2), "");
-    EXPECT_EQ(arvore_.VerificaSituacaoConta(arvore_.NoEmpresa(1, kAlfa), 1), "0415");
-    EXPECT_EQ(arvore_.VerificaSituacaoConta(kSemNo, 0), "0416");
+    EXPECT_EQ(participacao_.VerificaSituacaoConta(arvore_.NoVinculo(semConta.Chave()), 2), "0418");
+    EXPECT_EQ(participacao_.VerificaSituacaoConta(arvore_.NoVinculo(normal.Chave()), 2), "");
+    EXPECT_EQ(participacao_.VerificaSituacaoConta(arvore_.NoEmpresa(1, kAlfa), 1), "0415");
+    EXPECT_EQ(participacao_.VerificaSituacaoConta(kSemNo, 0), "0416");
 }
 
 TEST_F(ArvoreMontagemTest, LeituraEnquantoUmaTarefaMudaEstados) {
@@ -615,8 +803,8 @@ TEST_F(ArvoreMontagemTest, LeituraEnquantoUmaTarefaMudaEstados) {
     });
     const IdNo m2 = arvore_.NoVinculo(kMaria2.Chave());
     for (int i = 0; i < 5; ++i) {
-        arvore_.FechaVinculo(m2);
-        arvore_.DesmarcaVinculo(m2);
+        participacao_.FechaVinculo(m2);
+        participacao_.DesmarcaVinculo(m2);
         ASSERT_TRUE(arvore_.RecarregaArvore());
     }
     while (leituras < 3) std::this_thread::yield();

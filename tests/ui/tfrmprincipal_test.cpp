@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -90,7 +91,6 @@ protected:
         DefineBancoMensagens(&db());
         DefineApresentador(&roteiro_);
         DefineArquivoLogErro(banco_->Pastas().LogErro());
-        arvore_.DefineTabelas(tabelas_);
         db().ExecSQL("INSERT INTO QMDTBG02_EMPRESA (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NO_RAZAO_SOCIAL, "
                      "IC_ESTADO_EMPRESA) VALUES (1, ?, 'ESCRITORIO CONTABIL', 'R')",
                      {static_cast<long long>(kResponsavel)});
@@ -201,7 +201,25 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     // Marking everyone from the root, then leaving: the end runs once.
     ASSERT_TRUE(janela.SelecionaNo(raiz));
     EXPECT_EQ(FrameAtual(janela), "frmAbreMovimento1");
+    // It runs as a background job: the progress window is up while it works.
+    QString progresso;
+    bool viuMaria = false;
+    QTimer espia;
+    QObject::connect(&espia, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmProgImporta" && w->isVisible()) progresso = w->windowTitle();
+    });
+    espia.start(1);
+    // The view hears of the states the job changed.
+    QObject::connect(&modelo, &QAbstractItemModel::dataChanged, &espia, [&](const QModelIndex& de, const QModelIndex& ate) {
+        if (de.parent() == iMaria.parent() && de.row() <= iMaria.row() && iMaria.row() <= ate.row()) viuMaria = true;
+    });
     Dispara(janela, "ParticiparTodos");
+    espia.stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(progresso, QString::fromUtf8("Marcação de Participação"));
+    EXPECT_TRUE(viuMaria);
+    EXPECT_EQ(modelo.data(iMaria, TModeloArvore::PapelIcone).toInt(), icVinculoParticipante);
     EXPECT_EQ(EstadoNoBanco(kMaria), 1);
     EXPECT_EQ(EstadoNoBanco(kAntonio), 1);
     janela.close();
@@ -296,7 +314,6 @@ TEST(JanelaPrincipalImportacao, FolhaImportadaPeloTrabalhoReconstroiAArvore) {
     TTabelasReferencia tabelas;
     tabelas.Carrega(db);
     TArvore arvore(db);
-    arvore.DefineTabelas(&tabelas);
     {
         TfrmPrincipal janela(db, arvore);
         janela.DefineTabelas(&tabelas);
