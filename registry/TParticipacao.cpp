@@ -21,7 +21,8 @@ namespace quil {
 namespace {
 
 // What the checks read of every link of a bulk marking, in three narrow results joined here:
-// one query per table instead of several per link.
+// one query per table instead of several per link. Each starts with the link key (LeChaveVinculo
+// from column 0).
 const char* const kSqlVinculos =
     "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, IC_ESTADO_MOVIMENTO, "
     "IC_VALIDACAO_VINCULO, CO_MOVIMENTACAO, DT_MOVIMENTACAO_VINCULO FROM QMDTBG04_VINCULO_EMPREGATICIO";
@@ -41,11 +42,6 @@ const char* const kSqlContas =
 const char* const kAgrupaContas =
     " GROUP BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO";
 const char* const kFiltroEmpresa = " WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ?";
-
-ChaveVinculo ChaveDaLinha(const TConjunto& r) {
-    return ChaveVinculo{r.Field(0).AsInteger(), r.Field(1).AsInt64(), r.Field(2).AsInt64(), r.Field(3).AsInteger(),
-                        r.Field(4).AsDateTime()};
-}
 
 std::string Aparado(const std::string& s) { return std::string(Apara(s)); }
 
@@ -433,14 +429,14 @@ bool TParticipacao::MarcaLista(const std::vector<IdNo>& vinculos, const TRecArvo
         std::unordered_map<ChaveVinculo, DadosVinculo> dados;
         dados.reserve(vinculos.size());
         BD().Percorre(kSqlVinculos + where, filtro, [&](const TConjunto& r) {
-            DadosVinculo& d = dados[ChaveDaLinha(r)];
+            DadosVinculo& d = dados[LeChaveVinculo(r, 0)];
             d.estado = r.Field(5).IsNull() ? -1 : r.Field(5).AsInteger();
             d.validacaoPendente = Apara(r.Field(6).AsString()) == "S";
             d.movimentacao = Aparado(r.Field(7).AsString());
             d.dataMovimentacao = r.Field(8).AsDateTime();
         });
         BD().Percorre(kSqlRescisoes + where, filtro, [&](const TConjunto& r) {
-            auto it = dados.find(ChaveDaLinha(r));
+            auto it = dados.find(LeChaveVinculo(r, 0));
             if (it == dados.end()) return;
             DadosVinculo& d = it->second;
             d.temRescisao = true;
@@ -455,7 +451,7 @@ bool TParticipacao::MarcaLista(const std::vector<IdNo>& vinculos, const TRecArvo
         });
         std::unordered_map<ChaveVinculo, TContasParticipacao> contas;
         BD().Percorre(kSqlContas + where + kAgrupaContas, filtro,
-                      [&](const TConjunto& r) { contas.emplace(ChaveDaLinha(r), ContasDaLinha(r)); });
+                      [&](const TConjunto& r) { contas.emplace(LeChaveVinculo(r, 0), ContasDaLinha(r)); });
 
         // One link object for every check, its fields set from the rows (never loaded).
         TVinculo memoria(BD());
