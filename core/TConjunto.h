@@ -48,6 +48,11 @@ public:
     // Building (used by the database layer).
     void AdicionaLinha(std::vector<TValor> linha) { linhas_.push_back(std::move(linha)); }
     void Abre() { First(); }
+    // Drops the rows and keeps the columns (a reader that hands rows over a batch at a time).
+    void EsvaziaLinhas() {
+        linhas_.clear();
+        First();
+    }
 
     void First();
     void Next();

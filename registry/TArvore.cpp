@@ -34,6 +34,8 @@ const char* const kSqlContas =
     "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_EMPREGADO_KORVA, "
     "TRIM(NO_EMPREGADO) AS NO_EMPREGADO, NU_SITUACAO_CONTA_EMPRESA, NU_SITUACAO_CONTA_EMPREGADO "
     "FROM QMDTBG10_CONTA_EMPREGADO_FGTS";
+// Rows decoded at a time from the long results.
+constexpr int kLoteLeitura = 4096;
 // Name changes of an account that wait for the user's confirmation.
 const char* const kSqlPendentes =
     "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, "
@@ -324,16 +326,18 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
             indiceEmpresa.emplace(ChaveEmpresa(tipo, numero), static_cast<int>(empresas.size()));
             empresas.push_back(LinhaEmpresa{tipo, numero, r->Field(2).AsString(), papel.empty() ? ' ' : papel[0]});
         }
-        r = BD().Query(kSqlContas);
-        contas.reserve(r->RecordCount());
-        for (r->First(); !r->Eof(); r->Next()) {
-            LinhaConta c;
-            c.korva = r->Field(5).AsInt64();
-            c.nome = r->Field(6).AsString();
-            c.situacaoEmpresa = InteiroOuMenosUm(r->Field(7));
-            c.situacaoEmpregado = InteiroOuMenosUm(r->Field(8));
-            contas[ChaveDaLinha(*r)].push_back(std::move(c));
-        }
+        // The long results are read a batch at a time: holding 100,000 decoded rows at once
+        // costs more in memory traffic than reading them.
+        BD().QueryEmLotes(kSqlContas, {}, kLoteLeitura, [&](TConjunto& r) {
+            for (; !r.Eof(); r.Next()) {
+                LinhaConta c;
+                c.korva = r.Field(5).AsInt64();
+                c.nome = r.Field(6).AsString();
+                c.situacaoEmpresa = InteiroOuMenosUm(r.Field(7));
+                c.situacaoEmpregado = InteiroOuMenosUm(r.Field(8));
+                contas[ChaveDaLinha(r)].push_back(std::move(c));
+            }
+        });
         r = BD().Query(kSqlPendentes);
         for (r->First(); !r->Eof(); r->Next()) {
             auto it = contas.find(ChaveDaLinha(*r));
@@ -341,22 +345,22 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
             for (LinhaConta& c : it->second)
                 if (c.korva == r->Field(5).AsInt64()) c.pendente = true;
         }
-        r = BD().Query(kSqlVinculos);
-        vinculos.reserve(r->RecordCount());
-        for (r->First(); !r->Eof(); r->Next()) {
-            LinhaVinculo v;
-            v.chave = ChaveDaLinha(*r);
-            // A link shows under its employer; without the employer's row it has no place.
-            auto e = indiceEmpresa.find(ChaveEmpresa(v.chave.TipoInscricao, v.chave.Inscricao));
-            if (e == indiceEmpresa.end()) continue;
-            v.empresa = e->second;
-            v.estado = InteiroOuMenosUm(r->Field(5));
-            v.validacaoPendente = Apara(r->Field(6).AsString()) == "S";
-            v.nome = r->Field(7).AsString();
-            auto c = contas.find(v.chave);
-            if (c != contas.end()) v.contas = &c->second;
-            vinculos.push_back(std::move(v));
-        }
+        BD().QueryEmLotes(kSqlVinculos, {}, kLoteLeitura, [&](TConjunto& r) {
+            for (; !r.Eof(); r.Next()) {
+                LinhaVinculo v;
+                v.chave = ChaveDaLinha(r);
+                // A link shows under its employer; without the employer's row it has no place.
+                auto e = indiceEmpresa.find(ChaveEmpresa(v.chave.TipoInscricao, v.chave.Inscricao));
+                if (e == indiceEmpresa.end()) continue;
+                v.empresa = e->second;
+                v.estado = InteiroOuMenosUm(r.Field(5));
+                v.validacaoPendente = Apara(r.Field(6).AsString()) == "S";
+                v.nome = r.Field(7).AsString();
+                auto c = contas.find(v.chave);
+                if (c != contas.end()) v.contas = &c->second;
+                vinculos.push_back(std::move(v));
+            }
+        });
     } catch (const EBancoDados& e) {
         RegistraFalhaBanco(e);
         DefineCodigoMensagem("0144");
