@@ -4,7 +4,10 @@
 // Every command of the program starts here. Which commands are offered is decided by the plain
 // rules of RegrasMenu; the tree's work (marking, unmarking) by TArvore.
 #include <QMainWindow>
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +35,73 @@ namespace quil::ui {
 
 class TFrameConsulta;
 class TModeloArvore;
+
+// The window's commands, one QAction each. Menus, the toolbar and the context menus are built
+// from lists of these, so a command that does not exist cannot be named. The actions keep
+// object names of their own (NomeAcao), by which tests and tools find them.
+enum class AcaoJanela : std::size_t {
+    // Arquivo
+    IncluirEmpresa,
+    IncluirTrabalhador,
+    Alterar,
+    Excluir,
+    ImportarFolha,
+    Sair,
+    // Editar
+    MarcarParticipacao,
+    DesmarcarParticipacao,
+    RetirarFechamento,
+    Localizar,
+    // Exibir
+    ArquivosEnviados,
+    SaldoCarregado,
+    ArquivoReenvioRejeitado,
+    // Relatórios
+    RelatorioEmpresa,
+    RelatorioTrabalhador,
+    RelatorioAlteracaoCadastral,
+    InconsistenciaFolha,
+    InconsistenciaFechamento,
+    InconsistenciaArquivoSaldo,
+    InconsistenciaGuiasProcessadas,
+    OcorrenciaSaldo,
+    OcorrenciaChaveIdentificacao,
+    Guias,
+    // Ferramentas
+    CargaGuiasProcessadas,
+    CargaSaldo,
+    CargaOcorrenciaChave,
+    CargaIndices,
+    SolicitarSaldo,
+    SolicitarReenvio,
+    FazerBackup,
+    RestaurarBackup,
+    RestaurarBackupAntigo,
+    ReceberArquivos,
+    // Ajuda
+    Ajuda,
+    SiteKorva,
+    Sobre,
+    // Toolbar buttons of their own
+    BarraImportar,
+    BarraAjuda,
+    BarraSair,
+    // Context menus of the tree
+    Participar,
+    ParticiparTodos,
+    DesmarcarTodosResponsavel,
+    Desmarcar,
+    DesmarcarTodos,
+    SimularTodos,
+    Simulacao,
+    ImprimirGuia,
+    LocalizarContexto,
+    NovoDesabilitado,
+    Quantidade
+};
+inline constexpr std::size_t kQuantidadeAcoes = static_cast<std::size_t>(AcaoJanela::Quantidade);
+// The object name of the command's action.
+const char* NomeAcao(AcaoJanela acao);
 
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
@@ -62,6 +132,7 @@ public:
     IdNo NoSelecionado() const;
     bool SelecionaNo(IdNo no);
     TModeloArvore& Modelo() const { return *modelo_; }
+    QAction* Acao(AcaoJanela acao) const { return acoes_[static_cast<std::size_t>(acao)]; }
     SituacaoSelecao Situacao() const;
 
     // --- Commands ---
@@ -100,8 +171,9 @@ private:
     void CriaBarra();
     void CriaContextos();
     void CriaFrames();
-    QAction* Acao(const char* nome, const QString& texto, void (TfrmPrincipal::*handler)() = nullptr);
-    QAction* AcaoFutura(const char* nome, const QString& texto);
+    // Applies the rule's answer to the command's action.
+    void Aplica(AcaoJanela acao, const EstadoItem& estado);
+    void AdicionaAcoes(QWidget* destino, std::initializer_list<AcaoJanela> acoes);
 
     // Runs a command: errors go to the application's error handler.
     void Comando(const std::function<void()>& trabalho);
@@ -150,12 +222,10 @@ private:
     std::unique_ptr<TTrabalhador> trabalhador_;
     std::unique_ptr<TTrabalhador> trabalhadorComplementar_;
 
-    std::map<std::string, QAction*> acoes_;
+    std::array<QAction*, kQuantidadeAcoes> acoes_{};
     QMenu* menuEditar_ = nullptr;
     std::map<MenuContexto, QMenu*> contextos_;
     std::map<BotaoBarra, QWidget*> botoesBarra_;
-    QAction* mnMarcar_ = nullptr;
-    QAction* mnDesmarcar_ = nullptr;
     MenuContexto contextoAtual_ = MenuContexto::Nenhum;
     IdNo ultimoNo_ = kSemNo;
 

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <deque>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -207,6 +209,32 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     janela.close();
     janela.close();
     EXPECT_EQ(encerramentos, 1);
+}
+
+// Tests and tools find the commands by their object names: one action per command, each name
+// once, and the context menus of the Movimento tab built from the commands they name.
+TEST_F(JanelaPrincipalTest, CadaComandoTemUmaAcaoComNomeProprio) {
+    TfrmPrincipal janela(db(), arvore_);
+    std::set<QString> nomes;
+    for (std::size_t i = 0; i < kQuantidadeAcoes; ++i) {
+        const auto acao = static_cast<AcaoJanela>(i);
+        QAction* a = janela.Acao(acao);
+        ASSERT_NE(a, nullptr) << i;
+        EXPECT_EQ(a->objectName(), QString::fromLatin1(NomeAcao(acao)));
+        EXPECT_TRUE(nomes.insert(a->objectName()).second) << NomeAcao(acao);
+        EXPECT_EQ(janela.findChild<QAction*>(a->objectName()), a) << NomeAcao(acao);
+    }
+    auto nomesDoMenu = [&](const char* menu) {
+        std::vector<QString> r;
+        for (QAction* a : janela.findChild<QMenu*>(menu)->actions()) r.push_back(a->objectName());
+        return r;
+    };
+    EXPECT_EQ(nomesDoMenu("pmnDesmarcar"), (std::vector<QString>{"Desmarcar", "DesmarcarTodos",
+                                                                 "actRetirarParticipaodeMovimento",
+                                                                 "mnSimulacao", "mnLocalizar"}));
+    EXPECT_EQ(nomesDoMenu("pmnParticipar"),
+              (std::vector<QString>{"Participar", "ParticiparTodos", "pmnDesmarcarTodosResp",
+                                    "actRetirarParticipaodeMovimento", "mnSimularTodos", "mnLocalizar"}));
 }
 
 TEST_F(JanelaPrincipalTest, SemDataDePagamentoNadaEMarcado) {
