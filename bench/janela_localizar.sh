@@ -4,18 +4,21 @@
 # complements) imported with `quilctl importar`:
 #   1. the whole `quil` process until the tree with its employers is first painted (the window
 #      measures it and closes: QUIL_MEDICAO=janela), R runs;
-#   2. "Localizar" of the workers by a name most of them share: from the click on the search
-#      button to the first paint of result rows (QUIL_MEDICAO=localizar:NOME), R runs.
+#   2. "Localizar" of the workers whose name contains TEXTO (default "A": nearly every link
+#      matches): from the click on the search button to the first paint of result rows
+#      (QUIL_MEDICAO=localizar:TEXTO), R runs.
 # Runs under xvfb-run when it is there, else on Qt's offscreen platform. Prints each run, the
 # median, and the peak memory of the window process.
 #
-# Uso: bench/janela_localizar.sh [EMPREGADORES=200] [VINCULOS_POR_EMPREGADOR=500] [PASTA_DOS_BINARIOS=build/bin] [RODADAS=3]
+# Uso: bench/janela_localizar.sh [EMPREGADORES=200] [VINCULOS_POR_EMPREGADOR=500] [PASTA_DOS_BINARIOS=build/bin]
+#                                [RODADAS=3] [TEXTO=A]
 set -euo pipefail
 RAIZ=$(cd "$(dirname "$0")/.." && pwd)
 E=${1:-200}
 V=${2:-500}
 BIN=$(cd "${3:-$RAIZ/build/bin}" && pwd)
 R=${4:-3}
+NOME=${5:-A}
 for programa in quil quilctl gera_folha pacote_indices; do
   [ -x "$BIN/$programa" ] || { echo "Não encontrado: $BIN/$programa (compile antes)." >&2; exit 2; }
 done
@@ -32,10 +35,7 @@ echo "Preparando: pasta do programa, pacote de índices e folha de $E x $V vínc
 "$BIN/gera_folha" "$TRABALHO/ZEVO.RE" --empregadores "$E" --vinculos "$V" --complementos 10 \
   --recolhimento 15/05/2024 > /dev/null
 "$BIN/quilctl" --home "$PROGRAMA" importar "$TRABALHO/ZEVO.RE" > /dev/null 2>&1
-# A name part most workers share: the most frequent first name of the tree's links.
-NOME=$("$BIN/quilctl" --home "$PROGRAMA" arvore 2> /dev/null |
-  awk -F'\t' '$2 == "F" { split($1, p, " "); n[p[1]]++ } END { for (k in n) if (n[k] > m) { m = n[k]; r = k }; print r }')
-echo "Vínculos: $("$BIN/quilctl" --home "$PROGRAMA" arvore 2> /dev/null | awk -F'\t' '$2 == "F"' | wc -l); nome procurado: $NOME"
+echo "Vínculos na árvore: $("$BIN/quilctl" --home "$PROGRAMA" arvore 2> /dev/null | awk -F'\t' '$2 == "F"' | wc -l); texto procurado: $NOME"
 
 if command -v xvfb-run > /dev/null; then
   TELA=(xvfb-run -a -s "-screen 0 1024x768x24")
