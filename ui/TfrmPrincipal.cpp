@@ -309,6 +309,12 @@ void TfrmPrincipal::Aplica(AcaoJanela acao, const EstadoItem& e) {
     a->setEnabled(e.habilitado);
 }
 
+void TfrmPrincipal::Executa(void (TfrmPrincipal::*tratador)()) {
+    // No command works on a tree whose links have not been read yet.
+    CompletaArvore();
+    (this->*tratador)();
+}
+
 void TfrmPrincipal::AdicionaAcoes(QWidget* destino, std::initializer_list<AcaoJanela> acoes) {
     for (AcaoJanela a : acoes) destino->addAction(Acao(a));
 }
@@ -321,7 +327,7 @@ void TfrmPrincipal::CriaAcoes() {
         const Tratador tratador = d.futura == Espera::Sim ? &TfrmPrincipal::VersaoFutura : d.tratador;
         if (tratador)
             connect(a, &QAction::triggered, this,
-                    [this, tratador] { Comando([this, tratador] { (this->*tratador)(); }); });
+                    [this, tratador] { Comando([this, tratador] { Executa(tratador); }); });
         if (d.futura == Espera::Sim) {
             a->setToolTip(QString::fromUtf8(kDicaVersaoFutura));
             a->setStatusTip(QString::fromUtf8(kDicaVersaoFutura));
@@ -346,10 +352,16 @@ void TfrmPrincipal::CriaAcoes() {
 
     // Editar: Marcar and Desmarcar act on everyone when the root is selected.
     connect(Acao(A::MarcarParticipacao), &QAction::triggered, this, [this] {
-        Comando([this] { NoSelecionado() == arvore_.NoRaiz() ? ParticiparTodosClick() : ParticiparClick(); });
+        Comando([this] {
+            CompletaArvore();
+            NoSelecionado() == arvore_.NoRaiz() ? ParticiparTodosClick() : ParticiparClick();
+        });
     });
     connect(Acao(A::DesmarcarParticipacao), &QAction::triggered, this, [this] {
-        Comando([this] { NoSelecionado() == arvore_.NoRaiz() ? DesmarcarTodosClick() : DesmarcarClick(); });
+        Comando([this] {
+            CompletaArvore();
+            NoSelecionado() == arvore_.NoRaiz() ? DesmarcarTodosClick() : DesmarcarClick();
+        });
     });
 
     // The help command has nothing to show: F1 and the menu item press the toolbar button.
@@ -384,7 +396,12 @@ void TfrmPrincipal::CriaMenus() {
     AdicionaAcoes(menuEditar_, {A::MarcarParticipacao, A::DesmarcarParticipacao, A::RetirarFechamento});
     menuEditar_->addSeparator();
     AdicionaAcoes(menuEditar_, {A::Localizar});
-    connect(menuEditar_, &QMenu::aboutToShow, this, [this] { Comando([this] { AtualizaMenuEditar(); }); });
+    connect(menuEditar_, &QMenu::aboutToShow, this, [this] {
+        Comando([this] {
+            CompletaArvore();
+            AtualizaMenuEditar();
+        });
+    });
 
     QMenu* exibir = mb->addMenu(QStringLiteral("E&xibir"));
     exibir->setObjectName("Exibir1");
@@ -691,7 +708,7 @@ void TfrmPrincipal::CriaFrames() {
 
 // ------------------------------------------------------------------ start and end
 
-bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema) {
+bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema, bool vinculosDepois) {
     bool ok;
     {
         TCursorOcupado ocupado;
@@ -701,7 +718,8 @@ bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema) {
         if (atualizaEsquema) atualizaEsquema();
         textoVersao_ = TAplicacao::Instancia().TextoVersao();
         splash.DefineMensagem(QStringLiteral("Inicializando sistema ..."));
-        ok = arvore_.MontaArvore();
+        ok = vinculosDepois ? arvore_.MontaEmpresas() : arvore_.MontaArvore();
+        arvoreParcial_ = ok && vinculosDepois;
     }
     {
         const QSignalBlocker b(tab_);
@@ -714,7 +732,25 @@ bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema) {
     return ok;
 }
 
+void TfrmPrincipal::CompletaArvore() {
+    if (!arvoreParcial_) return;
+    arvoreParcial_ = false;
+    TCursorOcupado ocupado;
+    const IdNo antes = NoSelecionado();
+    if (!arvore_.MontaArvore()) {
+        MostraMensagem(CodigoComPrefixo("99", arvore_.CodigoMensagem()), mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    // The ids of the root and the employers are the same: the selection comes back.
+    tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
+    if (!SelecionaNo(antes)) SelecionaNo(arvore_.NoRaiz());
+}
+
 void TfrmPrincipal::ExecutaModal() {
+    if (arvoreParcial_) {
+        // The links are read once the employers have been painted.
+        tv_->viewport()->installEventFilter(this);
+    }
     InstalaMedicao(this);
     show();
     if (std::getenv("QUIL_CAPTURA")) QTimer::singleShot(0, this, [this] { AplicaCaptura(); });
@@ -757,6 +793,7 @@ void TfrmPrincipal::Sair1Click() { close(); }
 
 // The screenshot run: a link selected on the tab the variable names.
 void TfrmPrincipal::AplicaCaptura() {
+    CompletaArvore();
     const std::string pedido = std::getenv("QUIL_CAPTURA") ? std::getenv("QUIL_CAPTURA") : "";
     IdNo vinculo = kSemNo;
     const IdNo raiz = arvore_.NoRaiz();
@@ -769,6 +806,14 @@ void TfrmPrincipal::AplicaCaptura() {
 }
 
 // ------------------------------------------------------------------ helpers
+
+bool TfrmPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
+    if (arvoreParcial_ && alvo == tv_->viewport() && evento->type() == QEvent::Paint) {
+        tv_->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { Comando([this] { CompletaArvore(); }); });
+    }
+    return QMainWindow::eventFilter(alvo, evento);
+}
 
 void TfrmPrincipal::Comando(const std::function<void()>& trabalho) {
     const IdNo antes = NoSelecionado();
@@ -857,6 +902,7 @@ SituacaoSelecao TfrmPrincipal::Situacao() const {
 
 void TfrmPrincipal::TabTreeViewChange(int aba) {
     Comando([this, aba] {
+        CompletaArvore();
         const bool cadastro = aba == static_cast<int>(Aba::Cadastro);
         for (A a : {A::Alterar, A::Excluir}) Acao(a)->setEnabled(cadastro);
         AtualizaTela();
@@ -876,6 +922,7 @@ void TfrmPrincipal::tvCadastroChange() {
 }
 
 void TfrmPrincipal::tvCadastroContextPopup(const QPoint& ponto) {
+    Comando([this] { CompletaArvore(); });
     const QModelIndex i = tv_->indexAt(ponto);
     if (!i.isValid()) return;
     tv_->setCurrentIndex(i);  // right-click selects

@@ -112,7 +112,13 @@ public:
     // Work before the window is shown, under the splash and the hourglass: the given schema
     // step ("Carregando Dados ..."), then the tree ("Inicializando sistema ...") with its
     // first node selected. Answers whether the tree could be built.
-    bool Prepara(const std::function<void()>& atualizaEsquema);
+    // With vinculosDepois only the root and the employers are read here, so that the window
+    // shows itself at once; the links follow right after its first paint (CompletaArvore), and
+    // any command run before that waits for them.
+    bool Prepara(const std::function<void()>& atualizaEsquema, bool vinculosDepois = false);
+    // Reads the links of a tree prepared without them (nothing when it has them), keeping the
+    // selection. A database failure shows "990144".
+    void CompletaArvore();
     // The orderly end of the program, run once when the window goes, however it is closed.
     void DefineEncerramento(std::function<void()> encerramento) { encerramento_ = std::move(encerramento); }
     // Shows the window and returns when it has been closed.
@@ -164,6 +170,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void CriaAcoes();
@@ -174,6 +181,8 @@ private:
     // Applies the rule's answer to the command's action.
     void Aplica(AcaoJanela acao, const EstadoItem& estado);
     void AdicionaAcoes(QWidget* destino, std::initializer_list<AcaoJanela> acoes);
+    // Runs a command's handler on the whole tree.
+    void Executa(void (TfrmPrincipal::*tratador)());
 
     // Runs a command: errors go to the application's error handler.
     void Comando(const std::function<void()>& trabalho);
@@ -235,6 +244,7 @@ private:
     bool silencioso_ = false;  // selection changes made by the window itself
     bool tarefaEmCurso_ = false;  // a background job holds the database
     bool primeiraExibicao_ = true;
+    bool arvoreParcial_ = false;  // employers only: the links are still to be read
 };
 
 }  // namespace quil::ui

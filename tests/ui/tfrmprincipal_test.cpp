@@ -237,6 +237,32 @@ TEST_F(JanelaPrincipalTest, CadaComandoTemUmaAcaoComNomeProprio) {
                                     "actRetirarParticipaodeMovimento", "mnSimularTodos", "mnLocalizar"}));
 }
 
+// The window may show its employers before it reads the links: their icons already follow
+// the links' states, and the first command reads the links before it works.
+TEST_F(JanelaPrincipalTest, EmpregadoresPrimeiroVinculosAntesDoPrimeiroComando) {
+    db().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 1 WHERE NU_PIS = ?",
+                 {static_cast<long long>(kMaria.Pis)});
+    TfrmPrincipal janela(db(), arvore_);
+    janela.DefineTabelas(tabelas_);
+    ASSERT_TRUE(janela.Prepara({}, true));
+    const IdNo raiz = arvore_.NoRaiz();
+    const IdNo empresa = arvore_.NoEmpresa(1, kEmpresa);
+    ASSERT_NE(empresa, kSemNo);
+    EXPECT_EQ(arvore_.Icone(empresa), icEmpresaParticipante);
+    EXPECT_EQ(arvore_.QuantidadeFilhos(empresa), 0);
+    EXPECT_EQ(janela.NoSelecionado(), raiz);
+
+    // Editar › Marcar Participação on the root, before the links were read: all of them.
+    janela.SelecionaAba(Aba::Movimento);
+    janela.Acao(AcaoJanela::MarcarParticipacao)->trigger();
+    EXPECT_EQ(arvore_.QuantidadeFilhos(empresa), 2);
+    EXPECT_EQ(arvore_.NoEmpresa(1, kEmpresa), empresa);  // same ids
+    EXPECT_EQ(janela.NoSelecionado(), raiz);
+    EXPECT_EQ(EstadoNoBanco(kMaria), 1);
+    EXPECT_EQ(EstadoNoBanco(kAntonio), 1);
+    EXPECT_EQ(arvore_.Icone(arvore_.NoVinculo(kAntonio)), icVinculoParticipante);
+}
+
 TEST_F(JanelaPrincipalTest, SemDataDePagamentoNadaEMarcado) {
     TAplicacao::Instancia().DefineDataPagamento(NullDate);
     TfrmPrincipal janela(db(), arvore_);
