@@ -48,12 +48,10 @@ public:
     // Building (used by the database layer).
     void AdicionaLinha(std::vector<TValor> linha) { linhas_.push_back(std::move(linha)); }
     void Abre() { First(); }
-    // The one row of a result read row by row: the database layer fills it in place.
-    std::vector<TValor>& LinhaUnica() {
-        linhas_.resize(1);
-        pos_ = 0;
-        bof_ = eof_ = false;
-        return linhas_[0];
+    // Drops the rows and keeps the columns (a reader that hands rows over a batch at a time).
+    void EsvaziaLinhas() {
+        linhas_.clear();
+        First();
     }
 
     void First();

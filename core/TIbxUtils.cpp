@@ -151,6 +151,7 @@ struct TIbxUtils::Impl {
     std::map<std::string, EntradaCache> cache;
     std::list<std::string> ordemUso;  // most recent first
     std::set<TComando*> comandosProprios;  // statements with their own transaction
+    std::set<TCursor*> cursores;           // open batch readers
     static constexpr size_t kMaxCache = 128;
 };
 
@@ -346,6 +347,7 @@ void TIbxUtils::Disconnect() {
             } catch (...) {
             }
         }
+        for (TCursor* c : impl_->cursores) c->Fecha();
         LimpaCache();
         if (impl_->att) {
             IAttachment* a = impl_->att;
@@ -633,17 +635,42 @@ T Le(const unsigned char* d) {
     return x;
 }
 
-TValor Decodifica(ThrowStatusWrapper& status, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
-                  IAttachment* att, ITransaction* tra) {
+// Where and how a column lies in the output message, asked of the engine once per statement
+// run instead of once per value.
+struct Coluna {
+    unsigned nulo = 0;
+    unsigned deslocamento = 0;
+    unsigned tipo = 0;
+    int escala = 0;
+    unsigned comprimento = 0;
+    unsigned charset = 0;
+};
+
+std::vector<Coluna> DescreveColunas(ThrowStatusWrapper& status, IMessageMetadata* meta) {
+    const unsigned n = meta->getCount(&status);
+    std::vector<Coluna> r(n);
+    for (unsigned i = 0; i < n; ++i) {
+        r[i].nulo = meta->getNullOffset(&status, i);
+        r[i].deslocamento = meta->getOffset(&status, i);
+        r[i].tipo = meta->getType(&status, i) & ~1u;
+        r[i].escala = -meta->getScale(&status, i);
+        r[i].comprimento = meta->getLength(&status, i);
+        r[i].charset = meta->getCharSet(&status, i) & 0xFF;
+    }
+    return r;
+}
+
+TValor Decodifica(ThrowStatusWrapper& status, const Coluna& c, const unsigned char* buf, IAttachment* att,
+                  ITransaction* tra) {
     TValor v;
-    if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(&status, i))) return v;
-    const unsigned char* d = buf + meta->getOffset(&status, i);
-    unsigned tipo = meta->getType(&status, i) & ~1u;
-    int escala = -meta->getScale(&status, i);
+    if (*reinterpret_cast<const short*>(buf + c.nulo)) return v;
+    const unsigned char* d = buf + c.deslocamento;
+    const unsigned tipo = c.tipo;
+    const int escala = c.escala;
     switch (tipo) {
     case SQL_TEXT: {
-        unsigned len = meta->getLength(&status, i);
-        unsigned cs = meta->getCharSet(&status, i) & 0xFF;
+        unsigned len = c.comprimento;
+        unsigned cs = c.charset;
         v.tipo = TValor::Tipo::Texto;
         v.texto = AjustaChar(reinterpret_cast<const char*>(d), len, cs, cs == kCharsetUtf8 ? len / 4 : len);
         break;
@@ -777,7 +804,7 @@ TComando::~TComando() {
 }
 
 void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros& parametros,
-                        TConjunto* resultado, TComando* comando, const LeitorLinha* aCada) {
+                        TConjunto* resultado, TComando* comando, int lote, const TratadorLote* porLote) {
     ThrowStatusWrapper status(Master()->getStatus());
     try {
         MensagemEntrada entrada;
@@ -811,20 +838,12 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
         IMessageMetadata* metaEntrada = leiaute->meta.get();
         unsigned colunas = saida->getCount(&status);
         std::vector<unsigned char> bufSaida(saida->getMessageLength(&status));
+        const std::vector<Coluna> descricao = DescreveColunas(status, saida);
         auto LeLinha = [&]() {
-            if (aCada) {
-                // Row by row: the values go over the previous row's, in place.
-                std::vector<TValor>& linha = resultado->LinhaUnica();
-                linha.resize(colunas);
-                for (unsigned i = 0; i < colunas; ++i)
-                    linha[i] = Decodifica(status, saida, i, bufSaida.data(), impl_->att, impl_->tra);
-                (*aCada)(*resultado);
-                return;
-            }
             std::vector<TValor> linha;
             linha.reserve(colunas);
             for (unsigned i = 0; i < colunas; ++i)
-                linha.push_back(Decodifica(status, saida, i, bufSaida.data(), impl_->att, impl_->tra));
+                linha.push_back(Decodifica(status, descricao[i], bufSaida.data(), impl_->att, impl_->tra));
             resultado->AdicionaLinha(std::move(linha));
         };
         if (resultado) {
@@ -836,9 +855,23 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
             IResultSet* rs = st->openCursor(&status, impl_->tra, metaEntrada, const_cast<void*>(bufEntrada),
                                             saida, 0);
             try {
-                while (rs->fetchNext(&status, bufSaida.data()) == IStatus::RESULT_OK)
-                    if (resultado) LeLinha();
+                int naLote = 0;
+                while (rs->fetchNext(&status, bufSaida.data()) == IStatus::RESULT_OK) {
+                    if (!resultado) continue;
+                    LeLinha();
+                    if (porLote && ++naLote == lote) {
+                        resultado->Abre();
+                        (*porLote)(*resultado);
+                        resultado->EsvaziaLinhas();
+                        naLote = 0;
+                    }
+                }
                 rs->close(&status);
+                if (porLote && naLote > 0) {
+                    resultado->Abre();
+                    (*porLote)(*resultado);
+                    resultado->EsvaziaLinhas();
+                }
             } catch (...) {
                 rs->release();
                 throw;
@@ -848,7 +881,7 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
                         colunas ? saida : nullptr, colunas ? bufSaida.data() : nullptr);
             if (resultado && colunas) LeLinha();
         }
-        if (resultado && !aCada) resultado->Abre();
+        if (resultado && !porLote) resultado->Abre();
     } catch (const FbException& e) {
         status.dispose();
         LancaFb(e);
@@ -1031,22 +1064,20 @@ TConjuntoPtr TIbxUtils::Query(const std::string& sql, const Parametros& parametr
     return resultado;
 }
 
-void TIbxUtils::Percorre(const std::string& sql, const Parametros& parametros, const LeitorLinha& aCada) {
+void TIbxUtils::QueryEmLotes(const std::string& sql, const Parametros& parametros, int lote,
+                             const TratadorLote& porLote) {
     std::lock_guard lock(mutex_);
     if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
-    TConjunto linha;
+    TConjunto resultado;
     const bool iniciou = !impl_->tra;
     try {
         if (iniciou) StartTransaction();
         IStatement* st = PreparaCache(sql);
-        const bool ddl = impl_->cache.find(sql) == impl_->cache.end();
-        try {
-            Executa(st, sql, parametros, &linha, nullptr, &aCada);
-        } catch (...) {
-            if (ddl) st->release();
-            throw;
+        if (impl_->cache.find(sql) == impl_->cache.end()) {
+            st->release();
+            throw EBancoDados("Comando de estrutura não é uma consulta");
         }
-        if (ddl) st->release();
+        Executa(st, sql, parametros, &resultado, nullptr, std::max(lote, 1), &porLote);
         if (logSQL_) WriteLog(TextoLog(sql, parametros), nullptr);
         if (iniciou) Commit();
     } catch (const std::exception& e) {
@@ -1055,6 +1086,12 @@ void TIbxUtils::Percorre(const std::string& sql, const Parametros& parametros, c
         DesfazSeIniciou(iniciou);
         throw;
     }
+}
+
+void TIbxUtils::Percorre(const std::string& sql, const Parametros& parametros, const LeitorLinha& aCada) {
+    QueryEmLotes(sql, parametros, 512, [&](TConjunto& lote) {
+        for (lote.First(); !lote.Eof(); lote.Next()) aCada(lote);
+    });
 }
 
 TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {
@@ -1075,6 +1112,132 @@ TConjuntoPtr TIbxUtils::Query(TComando& comando, const Parametros& parametros) {
         throw;
     }
     return resultado;
+}
+
+// ---------------------------------------------------------------- TCursor
+
+TCursor::TCursor(TIbxUtils& db, std::string sql) : db_(db), sql_(std::move(sql)) {}
+
+TCursor::~TCursor() {
+    std::lock_guard lock(db_.mutex_);
+    db_.impl_->cursores.erase(this);
+    Fecha();
+}
+
+void TCursor::Fecha() noexcept {
+    fim_ = true;
+    ThrowStatusWrapper status(Master()->getStatus());
+    // Each handle is released even when the engine refuses to close it (attachment gone).
+    if (rs_) {
+        try {
+            rs_->close(&status);
+        } catch (const FbException&) {
+            rs_->release();
+        }
+        rs_ = nullptr;
+    }
+    if (saida_) {
+        saida_->release();
+        saida_ = nullptr;
+    }
+    if (st_) {
+        st_->release();
+        st_ = nullptr;
+    }
+    if (transacao_) {
+        try {
+            transacao_->commit(&status);  // read only: nothing to keep or undo
+        } catch (const FbException&) {
+            transacao_->release();
+        }
+        transacao_ = nullptr;
+    }
+    status.dispose();
+}
+
+TConjuntoPtr TCursor::Proximas(int quantidade) {
+    std::lock_guard lock(db_.mutex_);
+    auto resultado = std::make_unique<TConjunto>(colunas_);
+    if (fim_ || !rs_) return resultado;
+    ThrowStatusWrapper status(Master()->getStatus());
+    try {
+        const unsigned colunas = static_cast<unsigned>(colunas_.size());
+        const std::vector<Coluna> descricao = DescreveColunas(status, saida_);
+        for (int lidas = 0; lidas < quantidade; ++lidas) {
+            if (rs_->fetchNext(&status, buffer_.data()) != IStatus::RESULT_OK) {
+                Fecha();
+                break;
+            }
+            std::vector<TValor> linha;
+            linha.reserve(colunas);
+            for (unsigned i = 0; i < colunas; ++i)
+                linha.push_back(Decodifica(status, descricao[i], buffer_.data(), db_.impl_->att, transacao_));
+            resultado->AdicionaLinha(std::move(linha));
+        }
+    } catch (const FbException& e) {
+        const std::string msg = FormataStatus(e.getStatus());
+        status.dispose();
+        Fecha();
+        db_.Falha(sql_, {}, msg);
+        LancaFb(e, sql_);
+    } catch (const std::exception& e) {
+        status.dispose();
+        Fecha();
+        db_.Falha(sql_, {}, e.what());
+        AnotaComando(e, sql_);
+        throw;
+    }
+    status.dispose();
+    resultado->Abre();
+    return resultado;
+}
+
+TCursorPtr TIbxUtils::AbreCursor(const std::string& sql, const Parametros& parametros) {
+    std::lock_guard lock(mutex_);
+    if (!impl_->att) throw EBancoDados("Banco de dados não conectado");
+    TCursorPtr c(new TCursor(*this, sql));
+    ThrowStatusWrapper status(Master()->getStatus());
+    IXpbBuilder* tpb = nullptr;
+    try {
+        tpb = Master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&status, isc_tpb_read);
+        tpb->insertTag(&status, isc_tpb_read_committed);
+        tpb->insertTag(&status, isc_tpb_rec_version);
+        tpb->insertTag(&status, isc_tpb_nowait);
+        c->transacao_ =
+            impl_->att->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
+        tpb->dispose();
+        tpb = nullptr;
+        // A statement of its own: the cached ones may be run again while this one is open.
+        c->st_ = impl_->att->prepare(&status, c->transacao_, 0, sql.c_str(), SQL_DIALECT_V6,
+                                     IStatement::PREPARE_PREFETCH_METADATA);
+        MensagemEntrada entrada;
+        MontaEntrada(status, c->st_, parametros, entrada);
+        c->saida_ = c->st_->getOutputMetadata(&status);
+        const unsigned colunas = c->saida_->getCount(&status);
+        for (unsigned i = 0; i < colunas; ++i) c->colunas_.emplace_back(c->saida_->getAlias(&status, i));
+        c->buffer_.resize(c->saida_->getMessageLength(&status));
+        c->rs_ = c->st_->openCursor(&status, c->transacao_, entrada.leiaute.meta.get(),
+                                    entrada.buffer.empty() ? nullptr : entrada.buffer.data(), c->saida_, 0);
+    } catch (const FbException& e) {
+        const std::string msg = FormataStatus(e.getStatus());
+        if (tpb) tpb->dispose();
+        status.dispose();
+        c->Fecha();
+        Falha(sql, parametros, msg);
+        LancaFb(e, sql);
+    } catch (const std::exception& e) {
+        if (tpb) tpb->dispose();
+        status.dispose();
+        c->Fecha();
+        Falha(sql, parametros, e.what());
+        AnotaComando(e, sql);
+        throw;
+    }
+    status.dispose();
+    impl_->cursores.insert(c.get());
+    if (logSQL_) WriteLog(TextoLog(sql, parametros), nullptr);
+    return c;
 }
 
 // ---------------------------------------------------------------- TTransacao

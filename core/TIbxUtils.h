@@ -19,6 +19,7 @@ class IAttachment;
 class ITransaction;
 class IStatement;
 class IMessageMetadata;
+class IResultSet;
 }  // namespace Firebird
 
 namespace quil {
@@ -116,6 +117,38 @@ private:
 
 using TComandoPtr = std::unique_ptr<TComando>;
 
+// A query read a batch at a time, for lists that show their first rows before the rest is
+// read. It runs in a read-only, read-committed transaction of its own, so that it stays open
+// while the program's transaction starts and ends around it, and each row is decoded only when
+// asked for. Closed on destruction, and by Disconnect (after which it is at its end).
+class TCursor {
+public:
+    ~TCursor();
+    TCursor(const TCursor&) = delete;
+    TCursor& operator=(const TCursor&) = delete;
+    // Up to `quantidade` further rows (fewer at the end), with the query's columns.
+    TConjuntoPtr Proximas(int quantidade);
+    // Every row has been read, or the cursor was closed.
+    bool Fim() const { return fim_; }
+    const std::string& SQL() const { return sql_; }
+
+private:
+    friend class TIbxUtils;
+    explicit TCursor(TIbxUtils& db, std::string sql);
+    void Fecha() noexcept;
+    TIbxUtils& db_;
+    std::string sql_;
+    Firebird::IStatement* st_ = nullptr;
+    Firebird::ITransaction* transacao_ = nullptr;
+    Firebird::IResultSet* rs_ = nullptr;
+    Firebird::IMessageMetadata* saida_ = nullptr;
+    std::vector<unsigned char> buffer_;
+    std::vector<std::string> colunas_;
+    bool fim_ = false;
+};
+
+using TCursorPtr = std::unique_ptr<TCursor>;
+
 class TDBUtils {
 public:
     virtual ~TDBUtils() = default;
@@ -174,8 +207,11 @@ public:
     void StartTransaction() override;
     TConjuntoPtr Query(const std::string& sql, const Parametros& parametros = {}) override;
     TConjuntoPtr Query(TComando& comando, const Parametros& parametros = {});
-    // Runs a query and hands each row to aCada as it is fetched, in a result that holds that
-    // row alone and only during the call: a long result read once, without keeping it.
+    // As Query, but the rows are handed to `porLote` a batch of at most `lote` rows at a time
+    // (the set holds that batch only), so that a long result is never held whole in memory.
+    using TratadorLote = std::function<void(TConjunto& lote)>;
+    void QueryEmLotes(const std::string& sql, const Parametros& parametros, int lote, const TratadorLote& porLote);
+    // The same, row by row: aCada sees the result positioned on each row in turn.
     using LeitorLinha = std::function<void(const TConjunto& linha)>;
     void Percorre(const std::string& sql, const Parametros& parametros, const LeitorLinha& aCada);
 
@@ -185,6 +221,8 @@ public:
     // Prepares a statement for repeated use on this attachment.
     TComandoPtr Prepara(const std::string& sql);
     TComandoPtr PreparaComTransacaoPropria(const std::string& sql);
+    // Opens a query whose rows are read in batches (TCursor). Errors raise EBancoDados.
+    TCursorPtr AbreCursor(const std::string& sql, const Parametros& parametros = {});
 
     // Rolls back an active transaction and detaches.
     void Disconnect();
@@ -210,10 +248,11 @@ protected:
     void AbreConexao() override;
 
 private:
-    // comando, when given, keeps the message layouts between executions; aCada, when given,
-    // receives each row in place and the result keeps none.
+    // comando, when given, keeps the message layouts between executions; porLote, when given,
+    // receives the rows `lote` at a time and the result keeps only the current batch.
     void Executa(Firebird::IStatement* st, const std::string& sql, const Parametros& parametros,
-                 TConjunto* resultado, TComando* comando = nullptr, const LeitorLinha* aCada = nullptr);
+                 TConjunto* resultado, TComando* comando = nullptr, int lote = 0,
+                 const TratadorLote* porLote = nullptr);
     Firebird::IStatement* PreparaCache(const std::string& sql);
     void LimpaCache();
     void DesfazSeIniciou(bool iniciou);
@@ -223,6 +262,7 @@ private:
     std::string TextoLog(const std::string& sql, const Parametros& parametros) const;
 
     friend class TComando;
+    friend class TCursor;
     std::unique_ptr<Impl> impl_;
     std::string ultimoErro_;
     int gravacaoForcada_ = -1;  // -1 leaves the file's setting alone

@@ -25,6 +25,12 @@ const char* const kSqlContas =
     "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_EMPREGADO_KORVA, "
     "TRIM(NO_EMPREGADO) AS NO_EMPREGADO, NU_SITUACAO_CONTA_EMPRESA, NU_SITUACAO_CONTA_EMPREGADO "
     "FROM QMDTBG10_CONTA_EMPREGADO_FGTS";
+// The movement states present under each employer, for a tree of employers only.
+const char* const kSqlEstadosEmpresas =
+    "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, IC_ESTADO_MOVIMENTO FROM QMDTBG04_VINCULO_EMPREGATICIO "
+    "GROUP BY NU_TIPO_INSO_EMPRA, NU_INSCRICAO, IC_ESTADO_MOVIMENTO";
+// Rows decoded at a time from the long results.
+constexpr int kLoteLeitura = 4096;
 // Name changes of an account that wait for the user's confirmation.
 const char* const kSqlPendentes =
     "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, "
@@ -269,11 +275,17 @@ void TArvore::Esvazia() {
     Avisa(TMudancaArvore::Tipo::FimReconstrucao);
 }
 
-bool TArvore::MontaArvore(IProgresso* progresso) {
+bool TArvore::MontaArvore(IProgresso* progresso) { return Monta(progresso, false); }
+
+bool TArvore::MontaEmpresas() { return Monta(nullptr, true); }
+
+bool TArvore::Monta(IProgresso* progresso, bool soEmpresas) {
     LimpaCodigoMensagem();
     std::vector<LinhaEmpresa> empresas;
     std::vector<LinhaVinculo> vinculos;
     std::unordered_map<ChaveVinculo, std::vector<LinhaConta>> contas;
+    // Employers only: the movement states each one's links hold, by ChaveEmpresa.
+    std::unordered_map<int64_t, std::vector<int>> estadosEmpresa;
     try {
         auto r = BD().Query(kSqlEmpresas);
         empresas.reserve(r->RecordCount());
@@ -285,38 +297,47 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
             indiceEmpresa.emplace(ChaveEmpresa(tipo, numero), static_cast<int>(empresas.size()));
             empresas.push_back(LinhaEmpresa{tipo, numero, r->Field(2).AsString(), papel.empty() ? ' ' : papel[0]});
         }
-        r = BD().Query(kSqlContas);
-        contas.reserve(r->RecordCount());
-        for (r->First(); !r->Eof(); r->Next()) {
-            LinhaConta c;
-            c.korva = r->Field(5).AsInt64();
-            c.nome = r->Field(6).AsString();
-            c.situacaoEmpresa = InteiroOuMenosUm(r->Field(7));
-            c.situacaoEmpregado = InteiroOuMenosUm(r->Field(8));
-            contas[LeChaveVinculo(*r, 0)].push_back(std::move(c));
-        }
-        r = BD().Query(kSqlPendentes);
-        for (r->First(); !r->Eof(); r->Next()) {
-            auto it = contas.find(LeChaveVinculo(*r, 0));
-            if (it == contas.end()) continue;
-            for (LinhaConta& c : it->second)
-                if (c.korva == r->Field(5).AsInt64()) c.pendente = true;
-        }
-        r = BD().Query(kSqlVinculos);
-        vinculos.reserve(r->RecordCount());
-        for (r->First(); !r->Eof(); r->Next()) {
-            LinhaVinculo v;
-            v.chave = LeChaveVinculo(*r, 0);
-            // A link shows under its employer; without the employer's row it has no place.
-            auto e = indiceEmpresa.find(ChaveEmpresa(v.chave.TipoInscricao, v.chave.Inscricao));
-            if (e == indiceEmpresa.end()) continue;
-            v.empresa = e->second;
-            v.estado = InteiroOuMenosUm(r->Field(5));
-            v.validacaoPendente = Apara(r->Field(6).AsString()) == "S";
-            v.nome = r->Field(7).AsString();
-            auto c = contas.find(v.chave);
-            if (c != contas.end()) v.contas = &c->second;
-            vinculos.push_back(std::move(v));
+        if (soEmpresas) {
+            r = BD().Query(kSqlEstadosEmpresas);
+            for (r->First(); !r->Eof(); r->Next())
+                estadosEmpresa[ChaveEmpresa(r->Field(0).AsInteger(), r->Field(1).AsInt64())].push_back(
+                    InteiroOuMenosUm(r->Field(2)));
+        } else {
+            // The long results are read a batch at a time: holding 100,000 decoded rows at once
+            // costs more in memory traffic than reading them.
+            BD().QueryEmLotes(kSqlContas, {}, kLoteLeitura, [&](TConjunto& r) {
+                for (; !r.Eof(); r.Next()) {
+                    LinhaConta c;
+                    c.korva = r.Field(5).AsInt64();
+                    c.nome = r.Field(6).AsString();
+                    c.situacaoEmpresa = InteiroOuMenosUm(r.Field(7));
+                    c.situacaoEmpregado = InteiroOuMenosUm(r.Field(8));
+                    contas[LeChaveVinculo(r, 0)].push_back(std::move(c));
+                }
+            });
+            r = BD().Query(kSqlPendentes);
+            for (r->First(); !r->Eof(); r->Next()) {
+                auto it = contas.find(LeChaveVinculo(*r, 0));
+                if (it == contas.end()) continue;
+                for (LinhaConta& c : it->second)
+                    if (c.korva == r->Field(5).AsInt64()) c.pendente = true;
+            }
+            BD().QueryEmLotes(kSqlVinculos, {}, kLoteLeitura, [&](TConjunto& r) {
+                for (; !r.Eof(); r.Next()) {
+                    LinhaVinculo v;
+                    v.chave = LeChaveVinculo(r, 0);
+                    // A link shows under its employer; without the employer's row it has no place.
+                    auto e = indiceEmpresa.find(ChaveEmpresa(v.chave.TipoInscricao, v.chave.Inscricao));
+                    if (e == indiceEmpresa.end()) continue;
+                    v.empresa = e->second;
+                    v.estado = InteiroOuMenosUm(r.Field(5));
+                    v.validacaoPendente = Apara(r.Field(6).AsString()) == "S";
+                    v.nome = r.Field(7).AsString();
+                    auto c = contas.find(v.chave);
+                    if (c != contas.end()) v.contas = &c->second;
+                    vinculos.push_back(std::move(v));
+                }
+            });
         }
     } catch (const EBancoDados& e) {
         RegistraFalhaBanco(e);
@@ -426,6 +447,13 @@ bool TArvore::MontaArvore(IProgresso* progresso) {
             cria(antigo(velho.empresas, ChaveEmpresa(emp.tipo, emp.numero)), raiz, 1, emp.nome, icEmpresa, e);
         novo.empresas.emplace(ChaveEmpresa(emp.tipo, emp.numero), empresa);
         bool temLinks = false, algumParticipante = false, algumFora = false;
+        if (auto it = estadosEmpresa.find(ChaveEmpresa(emp.tipo, emp.numero)); it != estadosEmpresa.end()) {
+            for (int estado : it->second) {
+                if (estado >= 0 && estado <= 3) temLinks = true;
+                if (estado == 1) algumParticipante = true;
+                if (estado == 0) algumFora = true;
+            }
+        }
         for (; v < vinculos.size() && vinculos[v].empresa == static_cast<int>(ie); ++v) {
             const LinhaVinculo& l = vinculos[v];
             if (progresso) progresso->Avanca();

@@ -132,6 +132,10 @@ public:
     // with "0144" and an empty tree on a database error. The progress, when given, advances
     // one step per employer and per link.
     bool MontaArvore(IProgresso* progresso = nullptr);
+    // The root and the employers only, each with the state and icon its links give it (one
+    // aggregate query), and no link nodes: for a window that shows itself before it reads the
+    // links. A MontaArvore afterwards gives the same ids back. False as MontaArvore.
+    bool MontaEmpresas();
     // Reloads the payment date, rebuilds, and puts the cursor on the root when it succeeds.
     // Callers that rolled back a transaction in which states changed call this.
     bool RecarregaArvore(IProgresso* progresso = nullptr);
@@ -251,6 +255,7 @@ private:
         std::unordered_multimap<int64_t, IdNo> porPis;        // link nodes by PIS
     };
 
+    bool Monta(IProgresso* progresso, bool soEmpresas);
     bool Vivo(IdNo no) const { return no != kSemNo && no < d_.nos.size() && d_.nos[no].nivel >= 0; }
     void Avisa(TMudancaArvore::Tipo tipo, IdNo no = kSemNo, IdNo pai = kSemNo, int linha = -1);
     void Posiciona(int indice);

@@ -35,7 +35,8 @@ void Principal() {
     TAplicacao& app = TAplicacao::Instancia();
     TfrmPrincipal janela(app.BD(), TArvore::Instancia());
     janela.DefineEncerramento([] { TAplicacao::Instancia().Encerra(); });
-    janela.Prepara([&app] { app.PreparaJanelaPrincipal(); });
+    // The window shows its employers first and reads the links right after.
+    janela.Prepara([&app] { app.PreparaJanelaPrincipal(); }, true);
     janela.ExecutaModal();
 }
 

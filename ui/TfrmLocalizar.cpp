@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "core/Formatacao.h"
@@ -53,21 +53,30 @@ std::vector<std::string> CabecalhosBusca(AlvoBusca alvo) {
     return {"Nome", "PIS/PASEP", "Data Admissão"};
 }
 
-std::vector<TLinhaLocalizar> Localiza(TIbxUtils& db, ChaveBusca chave, AlvoBusca alvo, const std::string& conteudo,
-                                      const TTabelasReferencia* tabelas) {
+// ------------------------------------------------------------------ search
+
+TBuscaLocalizar::TBuscaLocalizar(TIbxUtils& db, ChaveBusca chave, AlvoBusca alvo, const std::string& conteudo,
+                                 const TTabelasReferencia* tabelas)
+    : db_(db), chave_(chave), alvo_(AlvoDaChave(chave, alvo)), conteudo_(conteudo), tabelas_(tabelas), vinculos_(db) {}
+
+std::vector<TLinhaLocalizar> TBuscaLocalizar::Proximas(int quantidade) {
     std::vector<TLinhaLocalizar> r;
-    alvo = AlvoDaChave(chave, alvo);
-    if (alvo == AlvoBusca::Empresa) {
-        TEmpresa empresa(db);
-        empresa.DefineTabelas(tabelas);
+    if (fim_) return r;
+    if (alvo_ == AlvoBusca::Empresa) {
+        // Employers are few: all of them at once.
+        fim_ = true;
+        TEmpresa empresa(db_);
+        empresa.DefineTabelas(tabelas_);
         bool ok;
-        if (chave == ChaveBusca::Nome) {
-            ok = empresa.ListaPorRazao(Maiusculas(conteudo));
+        if (chave_ == ChaveBusca::Nome) {
+            ok = empresa.ListaPorRazao(Maiusculas(conteudo_));
         } else {
-            const std::string digitos = Digitos(conteudo);
+            const std::string digitos = Digitos(conteudo_);
             if (digitos.empty()) return r;
-            ok = empresa.CarregaEmpresa(chave == ChaveBusca::CNPJ ? 1 : 2, ParaInteiro64(digitos));
+            ok = empresa.CarregaEmpresa(chave_ == ChaveBusca::CNPJ ? 1 : 2, ParaInteiro64(digitos));
         }
+        // The business object has logged its database failure already.
+        if (!ok && empresa.CodigoMensagem() == "0144") codigo_ = "0144";
         if (!ok || !empresa.TemConjunto()) return r;
         for (empresa.PrimeiroRegistro(); !empresa.Fim(); empresa.ProximoRegistro()) {
             TLinhaLocalizar l;
@@ -81,21 +90,107 @@ std::vector<TLinhaLocalizar> Localiza(TIbxUtils& db, ChaveBusca chave, AlvoBusca
         }
         return r;
     }
-    TTrabalhador trabalhador(db);
-    trabalhador.DefineTabelas(tabelas);
-    const bool ok = chave == ChaveBusca::PIS ? trabalhador.CarregaPorPis(Digitos(conteudo))
-                                             : trabalhador.CarregaPorNome(Maiusculas(conteudo));
-    if (!ok || !trabalhador.TemConjunto()) return r;
-    for (trabalhador.PrimeiroRegistro(); !trabalhador.Fim(); trabalhador.ProximoRegistro()) {
-        const ChaveVinculo c = trabalhador.Vinculo().Chave;
-        TLinhaLocalizar l;
-        l.colunas = {trabalhador.Nome, FormataPIS(std::to_string(c.Pis)), DataTela(c.Admissao)};
-        l.resultado.tipo = TResultadoLocalizar::Vinculo;
-        l.resultado.chave = c;
-        r.push_back(std::move(l));
+    try {
+        if (!iniciada_) {
+            iniciada_ = true;
+            if (chave_ == ChaveBusca::PIS) vinculos_.PorPis(Digitos(conteudo_));
+            else vinculos_.PorNome(Maiusculas(conteudo_));
+        }
+        const auto achados = vinculos_.Proximos(quantidade);
+        r.reserve(achados.size());
+        for (const TVinculoLocalizado& v : achados) {
+            TLinhaLocalizar l;
+            l.colunas = {v.Nome, FormataPIS(std::to_string(v.Chave.Pis)), DataTela(v.Chave.Admissao)};
+            l.resultado.tipo = TResultadoLocalizar::Vinculo;
+            l.resultado.chave = v.Chave;
+            r.push_back(std::move(l));
+        }
+        fim_ = vinculos_.Fim();
+    } catch (const EBancoDados& e) {
+        RegistraFalhaBanco(e);
+        fim_ = true;
+        codigo_ = "0144";
+        r.clear();
     }
     return r;
 }
+
+// ------------------------------------------------------------------ result model
+
+void TModeloLocalizar::Inicia(AlvoBusca alvo, std::unique_ptr<TBuscaLocalizar> busca) {
+    beginResetModel();
+    cabecalhos_.clear();
+    for (const auto& c : CabecalhosBusca(alvo)) cabecalhos_.push_back(QString::fromStdString(c));
+    linhas_.clear();
+    textos_.clear();
+    busca_ = std::move(busca);
+    falhou_ = false;
+    endResetModel();
+}
+
+const TLinhaLocalizar* TModeloLocalizar::Linha(int linha) const {
+    return linha >= 0 && linha < static_cast<int>(linhas_.size()) ? &linhas_[linha] : nullptr;
+}
+
+int TModeloLocalizar::rowCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : static_cast<int>(linhas_.size());
+}
+
+int TModeloLocalizar::columnCount(const QModelIndex& pai) const {
+    return pai.isValid() ? 0 : static_cast<int>(cabecalhos_.size());
+}
+
+QVariant TModeloLocalizar::data(const QModelIndex& indice, int papel) const {
+    if (papel != Qt::DisplayRole || !indice.isValid() || indice.row() >= static_cast<int>(textos_.size())) return {};
+    const auto& linha = textos_[indice.row()];
+    return indice.column() < static_cast<int>(linha.size()) ? QVariant(linha[indice.column()]) : QVariant();
+}
+
+QVariant TModeloLocalizar::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+    if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 &&
+        secao < static_cast<int>(cabecalhos_.size()))
+        return cabecalhos_[secao];
+    return QAbstractTableModel::headerData(secao, orientacao, papel);
+}
+
+bool TModeloLocalizar::canFetchMore(const QModelIndex& pai) const {
+    return !pai.isValid() && busca_ && !busca_->Fim();
+}
+
+void TModeloLocalizar::fetchMore(const QModelIndex& pai) {
+    if (!canFetchMore(pai)) return;
+    std::vector<TLinhaLocalizar> novas;
+    std::string codigo;
+    try {
+        novas = busca_->Proximas(kLote);
+        codigo = busca_->CodigoMensagem();
+    } catch (const std::exception& e) {
+        // The view asks for rows from inside its own event handling: nothing may escape.
+        busca_.reset();
+        falhou_ = true;
+        TrataErroAplicacao(e);
+        return;
+    }
+    if (!novas.empty()) {
+        const int primeira = static_cast<int>(linhas_.size());
+        beginInsertRows({}, primeira, primeira + static_cast<int>(novas.size()) - 1);
+        for (TLinhaLocalizar& l : novas) {
+            std::vector<QString> t;
+            t.reserve(l.colunas.size());
+            for (const auto& c : l.colunas) t.push_back(QString::fromStdString(c));
+            textos_.push_back(std::move(t));
+            linhas_.push_back(std::move(l));
+        }
+        endInsertRows();
+    }
+    if (!codigo.empty()) {
+        busca_.reset();  // nothing more is read from a failed search
+        falhou_ = true;
+        emit falhou(QString::fromStdString(codigo));
+    }
+}
+
+// ------------------------------------------------------------------ dialog
 
 TfrmLocalizar::TfrmLocalizar(TIbxUtils& db, const TTabelasReferencia* tabelas, QWidget* pai)
     : QDialog(pai), db_(db), tabelas_(tabelas) {
@@ -136,13 +231,17 @@ TfrmLocalizar::TfrmLocalizar(TIbxUtils& db, const TTabelasReferencia* tabelas, Q
     criterios->addRow(QStringLiteral("Conteúdo:"), linhaConteudo);
     l->addLayout(criterios);
 
-    grdResultado_ = new QTableWidget(0, 2);
+    modelo_ = new TModeloLocalizar(this);
+    grdResultado_ = new QTableView;
     grdResultado_->setObjectName("grdResultado");
+    grdResultado_->setModel(modelo_);
     grdResultado_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdResultado_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdResultado_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdResultado_->verticalHeader()->hide();
-    grdResultado_->horizontalHeader()->setStretchLastSection(true);
+    // Rows all of one height: the view never measures them one by one.
+    grdResultado_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdResultado_->setWordWrap(false);
     l->addWidget(grdResultado_, 1);
 
     auto* botoes = new QDialogButtonBox;
@@ -158,9 +257,12 @@ TfrmLocalizar::TfrmLocalizar(TIbxUtils& db, const TTabelasReferencia* tabelas, Q
             [this](const QString& t) { btnLocalizar_->setEnabled(!t.trimmed().isEmpty()); });
     connect(edtConteudo_, &QLineEdit::returnPressed, this, [this] { Pesquisa(); });
     connect(btnLocalizar_, &QPushButton::clicked, this, [this] { Pesquisa(); });
-    connect(grdResultado_, &QTableWidget::itemSelectionChanged, this,
-            [this] { btnOk_->setEnabled(grdResultado_->currentRow() >= 0 && !linhas_.empty()); });
-    connect(grdResultado_, &QTableWidget::cellDoubleClicked, this, [this] { Escolhe(); });
+    connect(grdResultado_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual) { btnOk_->setEnabled(modelo_->Linha(atual.row()) != nullptr); });
+    connect(grdResultado_, &QTableView::doubleClicked, this, [this] { Escolhe(); });
+    connect(modelo_, &TModeloLocalizar::falhou, this, [](const QString& codigo) {
+        MostraMensagem("99" + codigo.toStdString(), mtErro, kBotoesOK, mbOK);
+    });
     connect(botoes, &QDialogButtonBox::accepted, this, [this] { Escolhe(); });
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -195,18 +297,18 @@ void TfrmLocalizar::ChaveMudou() {
         edtConteudo_->setText(so);
     }
     edtConteudo_->setMaxLength(TamanhoMaximoBusca(chave, alvo));
-    const auto cab = CabecalhosBusca(alvo);
-    grdResultado_->clear();
-    grdResultado_->setRowCount(0);
-    grdResultado_->setColumnCount(static_cast<int>(cab.size()));
-    QStringList rotulos;
-    for (const auto& c : cab) rotulos << QString::fromStdString(c);
-    grdResultado_->setHorizontalHeaderLabels(rotulos);
-    grdResultado_->horizontalHeader()->setStretchLastSection(false);
-    grdResultado_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grdResultado_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    linhas_.clear();
+    modelo_->Inicia(alvo, nullptr);
+    AjustaColunas();
     btnOk_->setEnabled(false);
+}
+
+void TfrmLocalizar::AjustaColunas() {
+    // The name takes the room left by the other columns, which fit their contents.
+    QHeaderView* h = grdResultado_->horizontalHeader();
+    h->setStretchLastSection(false);
+    h->setResizeContentsPrecision(0);  // the rows on screen: a long list is not measured whole
+    for (int c = 1; c < modelo_->columnCount(); ++c) h->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    if (modelo_->columnCount() > 0) h->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 void TfrmLocalizar::Pesquisa() {
@@ -215,28 +317,25 @@ void TfrmLocalizar::Pesquisa() {
         MostraMensagem("990405", mtInformacao, kBotoesOK, mbOK);
         return;
     }
-    linhas_ = Localiza(db_, Chave(), Alvo(), conteudo, tabelas_);
-    grdResultado_->setRowCount(0);
-    if (linhas_.empty()) {
-        btnOk_->setEnabled(false);
-        MostraMensagem("990092", mtInformacao, kBotoesOK, mbOK);
+    const AlvoBusca alvo = AlvoDaChave(Chave(), Alvo());
+    btnOk_->setEnabled(false);
+    modelo_->Inicia(alvo, std::make_unique<TBuscaLocalizar>(db_, Chave(), alvo, conteudo, tabelas_));
+    AjustaColunas();
+    // The first batch now; the view asks for the next ones as it is scrolled.
+    modelo_->fetchMore({});
+    if (modelo_->rowCount() == 0) {
+        // A failure has been shown by the model already.
+        if (!modelo_->Falhou()) MostraMensagem("990092", mtInformacao, kBotoesOK, mbOK);
         return;
     }
-    grdResultado_->setRowCount(static_cast<int>(linhas_.size()));
-    for (int i = 0; i < static_cast<int>(linhas_.size()); ++i)
-        for (int j = 0; j < static_cast<int>(linhas_[i].colunas.size()); ++j)
-            grdResultado_->setItem(i, j, new QTableWidgetItem(QString::fromStdString(linhas_[i].colunas[j])));
-    // The name takes the room left by the other columns.
-    grdResultado_->resizeColumnsToContents();
-    grdResultado_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdResultado_->selectRow(0);
     grdResultado_->setFocus();
 }
 
 void TfrmLocalizar::Escolhe() {
-    const int linha = grdResultado_->currentRow();
-    if (linha < 0 || linha >= static_cast<int>(linhas_.size())) return;
-    resultado_ = linhas_[linha].resultado;
+    const TLinhaLocalizar* l = modelo_->Linha(grdResultado_->currentIndex().row());
+    if (!l) return;
+    resultado_ = l->resultado;
     accept();
 }
 

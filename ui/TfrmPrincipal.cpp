@@ -47,6 +47,7 @@
 #include "registry/TVinculo.h"
 #include "ui/TCursorOcupado.h"
 #include "ui/TFrameConsulta.h"
+#include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
 #include "ui/TfrmLocalizar.h"
 #include "ui/TfrmProgImporta.h"
@@ -113,12 +114,6 @@ QString EscolheArquivo(QWidget* pai, const QString& titulo, const QString& filtr
     if (!nomePadrao.isEmpty()) d.selectFile(nomePadrao);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     return d.selectedFiles().first();
-}
-
-void Aplica(QAction* a, const EstadoItem& e) {
-    if (!a) return;
-    a->setVisible(e.visivel);
-    a->setEnabled(e.habilitado);
 }
 
 }  // namespace
@@ -219,105 +214,166 @@ void TfrmPrincipal::DefineTabelas(const TTabelasReferencia* tabelas) {
     if (trabalhadorComplementar_) trabalhadorComplementar_->DefineTabelas(tabelas);
 }
 
-QAction* TfrmPrincipal::Acao(const char* nome, const QString& texto, void (TfrmPrincipal::*handler)()) {
-    auto* a = new QAction(texto, this);
-    a->setObjectName(nome);
-    if (handler) connect(a, &QAction::triggered, this, [this, handler] { Comando([this, handler] { (this->*handler)(); }); });
-    acoes_[nome] = a;
-    return a;
+// ------------------------------------------------------------------ commands
+
+namespace {
+
+using A = AcaoJanela;
+using Tratador = void (TfrmPrincipal::*)();
+
+enum class Espera { Nao, Sim };  // a command of a later version: present, never enabled
+
+struct DefinicaoAcao {
+    AcaoJanela acao;
+    const char* nome;   // object name
+    const char* texto;  // caption (UTF-8)
+    Tratador tratador;  // nullptr: wired by the window itself
+    Espera futura;
+};
+
+// One row per command, in the order of AcaoJanela.
+constexpr DefinicaoAcao kAcoes[] = {
+    {A::IncluirEmpresa, "actIncluirEmpresa", "&Empresa", nullptr, Espera::Sim},
+    {A::IncluirTrabalhador, "actIncluirTrabalhador", "&Trabalhador", nullptr, Espera::Sim},
+    {A::Alterar, "actAlterar", "Al&terar", nullptr, Espera::Sim},
+    {A::Excluir, "actExcluir", "Excl&uir", nullptr, Espera::Sim},
+    {A::ImportarFolha, "Importar1", "&Importar Folha", &TfrmPrincipal::Importar1Click, Espera::Nao},
+    {A::Sair, "Sair1", "&Sair", &TfrmPrincipal::Sair1Click, Espera::Nao},
+    {A::MarcarParticipacao, "mnMarcarParticipacao", "Marcar Participação", nullptr, Espera::Nao},
+    {A::DesmarcarParticipacao, "mnDesmarcarParticipacao", "Desmarcar Participação", nullptr, Espera::Nao},
+    {A::RetirarFechamento, "actRetirarParticipaodeMovimento", "&Retirar Fechamento",
+     &TfrmPrincipal::actRetirarParticipaodeMovimentoExecute, Espera::Nao},
+    {A::Localizar, "actLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
+    {A::ArquivosEnviados, "ArquivosEnviadosKorva1", "Arquivos &Enviados à KORVA", nullptr, Espera::Sim},
+    {A::SaldoCarregado, "SaldoCarregadoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
+    {A::ArquivoReenvioRejeitado, "ArquivoReenvioRejeitado1", "Arquivo &Reenvio Rejeitado", nullptr, Espera::Sim},
+    {A::RelatorioEmpresa, "Empresa2", "&Empresa", nullptr, Espera::Sim},
+    {A::RelatorioTrabalhador, "Empregado2", "&Trabalhador", nullptr, Espera::Sim},
+    {A::RelatorioAlteracaoCadastral, "AlteraoCadastral1", "&Alteração Cadastral", nullptr, Espera::Sim},
+    {A::InconsistenciaFolha, "FolhadePagamento1", "&Folha de Pagamento", nullptr, Espera::Sim},
+    {A::InconsistenciaFechamento, "Fechamento1", "Fe&chamento", nullptr, Espera::Sim},
+    {A::InconsistenciaArquivoSaldo, "ArquivodeSaldo1", "&Arquivo de Saldo &Rescisório", nullptr, Espera::Sim},
+    {A::InconsistenciaGuiasProcessadas, "ArquivoProcessado1", "Arquivo Guias &Processadas na KORVA", nullptr,
+     Espera::Sim},
+    {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", nullptr, Espera::Sim},
+    {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação", nullptr,
+     Espera::Sim},
+    {A::Guias, "Guias1", "&Guias", nullptr, Espera::Sim},
+    {A::CargaGuiasProcessadas, "ArquivoProcessado3", "Guias &Processadas na KORVA", nullptr, Espera::Sim},
+    {A::CargaSaldo, "ArquivodeSaldoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
+    {A::CargaOcorrenciaChave, "OcorrnciaChaveIdentificao2", "Ocorrência Chave Identificação", nullptr,
+     Espera::Sim},
+    {A::CargaIndices, "ndicesQUILFGTS1", "&Índices do FGTS", &TfrmPrincipal::ndicesQUILFGTS1Click, Espera::Nao},
+    {A::SolicitarSaldo, "SolicitarArquivodeSaldoIS2", "&Arquivo de Saldo &Rescisório", nullptr, Espera::Sim},
+    {A::SolicitarReenvio, "ReenviodeArquivoProcessado2", "&Reenvio de Guias &Processadas na KORVA", nullptr,
+     Espera::Sim},
+    {A::FazerBackup, "FazerBackup1", "&Fazer Backup", nullptr, Espera::Sim},
+    {A::RestaurarBackup, "RestaurarBackup1", "&Restaurar Backup", nullptr, Espera::Sim},
+    {A::RestaurarBackupAntigo, "RestaurarBackupSQL", "Restaurar Backup versão 1.3.3", nullptr, Espera::Sim},
+    {A::ReceberArquivos, "ReceberArquivos1", "Rece&ber Arquivos", nullptr, Espera::Sim},
+    {A::Ajuda, "Ajuda2", "&Ajuda", nullptr, Espera::Nao},
+    {A::SiteKorva, "SitedaKORVA1", "Site da &KORVA", &TfrmPrincipal::SitedaKORVA1Click, Espera::Nao},
+    {A::Sobre, "Sobre1", "&Sobre ...", &TfrmPrincipal::Sobre1Click, Espera::Nao},
+    {A::BarraImportar, "tbtImportar", "Importar Folha", &TfrmPrincipal::Importar1Click, Espera::Nao},
+    {A::BarraAjuda, "tbtAjuda", "Ajuda", nullptr, Espera::Nao},
+    {A::BarraSair, "tbtSair", "Sair", &TfrmPrincipal::Sair1Click, Espera::Nao},
+    {A::Participar, "Participar", "Marcar Participação", &TfrmPrincipal::ParticiparClick, Espera::Nao},
+    {A::ParticiparTodos, "ParticiparTodos", "Marcar Participação", &TfrmPrincipal::ParticiparTodosClick,
+     Espera::Nao},
+    {A::DesmarcarTodosResponsavel, "pmnDesmarcarTodosResp", "Desmarcar Participação",
+     &TfrmPrincipal::DesmarcarTodosClick, Espera::Nao},
+    {A::Desmarcar, "Desmarcar", "Desmarcar Participação", &TfrmPrincipal::DesmarcarClick, Espera::Nao},
+    {A::DesmarcarTodos, "DesmarcarTodos", "Desmarcar Participação", &TfrmPrincipal::DesmarcarTodosClick,
+     Espera::Nao},
+    {A::SimularTodos, "mnSimularTodos", "Simulação", nullptr, Espera::Sim},
+    {A::Simulacao, "mnSimulacao", "Simulação", nullptr, Espera::Sim},
+    {A::ImprimirGuia, "mnImprimirGuia", "Imprimir Guia Processada", nullptr, Espera::Sim},
+    {A::LocalizarContexto, "mnLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
+    {A::NovoDesabilitado, "mnNovoDesabilitado", "Novo", nullptr, Espera::Nao},
+};
+
+constexpr bool TabelaNaOrdem() {
+    for (std::size_t i = 0; i < std::size(kAcoes); ++i)
+        if (static_cast<std::size_t>(kAcoes[i].acao) != i) return false;
+    return true;
+}
+static_assert(std::size(kAcoes) == kQuantidadeAcoes, "every command has one row");
+static_assert(TabelaNaOrdem(), "rows in the order of AcaoJanela");
+
+}  // namespace
+
+const char* NomeAcao(AcaoJanela acao) {
+    const auto i = static_cast<std::size_t>(acao);
+    return i < kQuantidadeAcoes ? kAcoes[i].nome : "";
 }
 
-QAction* TfrmPrincipal::AcaoFutura(const char* nome, const QString& texto) {
-    QAction* a = Acao(nome, texto, &TfrmPrincipal::VersaoFutura);
-    a->setToolTip(QString::fromUtf8(kDicaVersaoFutura));
-    a->setStatusTip(QString::fromUtf8(kDicaVersaoFutura));
-    // Present but disabled until its screen exists, whatever the menu rules say.
-    a->setEnabled(false);
-    connect(a, &QAction::changed, a, [a] {
-        if (a->isEnabled()) a->setEnabled(false);
-    });
-    return a;
+void TfrmPrincipal::Aplica(AcaoJanela acao, const EstadoItem& e) {
+    QAction* a = Acao(acao);
+    a->setVisible(e.visivel);
+    a->setEnabled(e.habilitado);
+}
+
+void TfrmPrincipal::Executa(void (TfrmPrincipal::*tratador)()) {
+    // No command works on a tree whose links have not been read yet.
+    CompletaArvore();
+    (this->*tratador)();
+}
+
+void TfrmPrincipal::AdicionaAcoes(QWidget* destino, std::initializer_list<AcaoJanela> acoes) {
+    for (AcaoJanela a : acoes) destino->addAction(Acao(a));
 }
 
 void TfrmPrincipal::CriaAcoes() {
+    for (const DefinicaoAcao& d : kAcoes) {
+        auto* a = new QAction(QString::fromUtf8(d.texto), this);
+        a->setObjectName(QString::fromLatin1(d.nome));
+        acoes_[static_cast<std::size_t>(d.acao)] = a;
+        const Tratador tratador = d.futura == Espera::Sim ? &TfrmPrincipal::VersaoFutura : d.tratador;
+        if (tratador)
+            connect(a, &QAction::triggered, this,
+                    [this, tratador] { Comando([this, tratador] { Executa(tratador); }); });
+        if (d.futura == Espera::Sim) {
+            a->setToolTip(QString::fromUtf8(kDicaVersaoFutura));
+            a->setStatusTip(QString::fromUtf8(kDicaVersaoFutura));
+            // Present but disabled until its screen exists, whatever the menu rules say.
+            a->setEnabled(false);
+            connect(a, &QAction::changed, a, [a] {
+                if (a->isEnabled()) a->setEnabled(false);
+            });
+        }
+    }
+
     QStyle* s = style();
-    auto* incluirEmpresa = AcaoFutura("actIncluirEmpresa", QStringLiteral("&Empresa"));
-    auto* incluirTrabalhador = AcaoFutura("actIncluirTrabalhador", QStringLiteral("&Trabalhador"));
-    (void)incluirEmpresa;
-    (void)incluirTrabalhador;
-    auto* alterar = AcaoFutura("actAlterar", QStringLiteral("Al&terar"));
-    alterar->setShortcut(Qt::Key_F8);
-    alterar->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    auto* excluir = AcaoFutura("actExcluir", QStringLiteral("Excl&uir"));
-    excluir->setShortcut(Qt::Key_F9);
-    excluir->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
-    Acao("Importar1", QStringLiteral("&Importar Folha"), &TfrmPrincipal::Importar1Click)
-        ->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
-    Acao("Sair1", QStringLiteral("&Sair"), &TfrmPrincipal::Sair1Click)
-        ->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    Acao(A::Alterar)->setShortcut(Qt::Key_F8);
+    Acao(A::Alterar)->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Acao(A::Excluir)->setShortcut(Qt::Key_F9);
+    Acao(A::Excluir)->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    for (A a : {A::ImportarFolha, A::BarraImportar}) Acao(a)->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
+    for (A a : {A::Sair, A::BarraSair}) Acao(a)->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    Acao(A::Localizar)->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    Acao(A::ArquivoReenvioRejeitado)->setVisible(false);
+    Acao(A::NovoDesabilitado)->setEnabled(false);
 
     // Editar: Marcar and Desmarcar act on everyone when the root is selected.
-    mnMarcar_ = Acao("mnMarcarParticipacao", QStringLiteral("Marcar Participação"));
-    connect(mnMarcar_, &QAction::triggered, this, [this] {
-        Comando([this] { NoSelecionado() == arvore_.NoRaiz() ? ParticiparTodosClick() : ParticiparClick(); });
+    connect(Acao(A::MarcarParticipacao), &QAction::triggered, this, [this] {
+        Comando([this] {
+            CompletaArvore();
+            NoSelecionado() == arvore_.NoRaiz() ? ParticiparTodosClick() : ParticiparClick();
+        });
     });
-    mnDesmarcar_ = Acao("mnDesmarcarParticipacao", QStringLiteral("Desmarcar Participação"));
-    connect(mnDesmarcar_, &QAction::triggered, this, [this] {
-        Comando([this] { NoSelecionado() == arvore_.NoRaiz() ? DesmarcarTodosClick() : DesmarcarClick(); });
+    connect(Acao(A::DesmarcarParticipacao), &QAction::triggered, this, [this] {
+        Comando([this] {
+            CompletaArvore();
+            NoSelecionado() == arvore_.NoRaiz() ? DesmarcarTodosClick() : DesmarcarClick();
+        });
     });
-    Acao("actRetirarParticipaodeMovimento", QStringLiteral("&Retirar Fechamento"),
-         &TfrmPrincipal::actRetirarParticipaodeMovimentoExecute);
-    Acao("actLocalizar", QStringLiteral("&Localizar"), &TfrmPrincipal::actLocalizarExecute)
-        ->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-
-    AcaoFutura("ArquivosEnviadosKorva1", QStringLiteral("Arquivos &Enviados à KORVA"));
-    AcaoFutura("SaldoCarregadoIS1", QStringLiteral("&Saldo Rescisório"));
-    AcaoFutura("ArquivoReenvioRejeitado1", QStringLiteral("Arquivo &Reenvio Rejeitado"))->setVisible(false);
-
-    AcaoFutura("Empresa2", QStringLiteral("&Empresa"));
-    AcaoFutura("Empregado2", QStringLiteral("&Trabalhador"));
-    AcaoFutura("AlteraoCadastral1", QStringLiteral("&Alteração Cadastral"));
-    AcaoFutura("FolhadePagamento1", QStringLiteral("&Folha de Pagamento"));
-    AcaoFutura("Fechamento1", QStringLiteral("Fe&chamento"));
-    AcaoFutura("ArquivodeSaldo1", QStringLiteral("&Arquivo de Saldo &Rescisório"));
-    AcaoFutura("ArquivoProcessado1", QStringLiteral("Arquivo Guias &Processadas na KORVA"));
-    AcaoFutura("OcorrenciaSaldo", QStringLiteral("&Ocorrência Arquivo Saldo Rescisório"));
-    AcaoFutura("OcorrnciaChaveIdentificao1", QStringLiteral("Oco&rrência Chave Identificação"));
-    AcaoFutura("Guias1", QStringLiteral("&Guias"));
-
-    AcaoFutura("ArquivoProcessado3", QStringLiteral("Guias &Processadas na KORVA"));
-    AcaoFutura("ArquivodeSaldoIS1", QStringLiteral("&Saldo Rescisório"));
-    AcaoFutura("OcorrnciaChaveIdentificao2", QStringLiteral("Ocorrência Chave Identificação"));
-    Acao("ndicesQUILFGTS1", QStringLiteral("&Índices do FGTS"), &TfrmPrincipal::ndicesQUILFGTS1Click);
-    AcaoFutura("SolicitarArquivodeSaldoIS2", QStringLiteral("&Arquivo de Saldo &Rescisório"));
-    AcaoFutura("ReenviodeArquivoProcessado2", QStringLiteral("&Reenvio de Guias &Processadas na KORVA"));
-    AcaoFutura("FazerBackup1", QStringLiteral("&Fazer Backup"));
-    AcaoFutura("RestaurarBackup1", QStringLiteral("&Restaurar Backup"));
-    AcaoFutura("RestaurarBackupSQL", QStringLiteral("Restaurar Backup versão 1.3.3"));
-    AcaoFutura("ReceberArquivos1", QStringLiteral("Rece&ber Arquivos"));
 
     // The help command has nothing to show: F1 and the menu item press the toolbar button.
-    auto* ajudaBarra = Acao("tbtAjuda", QStringLiteral("Ajuda"));
-    ajudaBarra->setIcon(s->standardIcon(QStyle::SP_MessageBoxQuestion));
-    auto* ajuda = Acao("Ajuda2", QStringLiteral("&Ajuda"));
-    ajuda->setShortcut(Qt::Key_F1);
-    connect(ajuda, &QAction::triggered, ajudaBarra, &QAction::trigger);
-    Acao("SitedaKORVA1", QStringLiteral("Site da &KORVA"), &TfrmPrincipal::SitedaKORVA1Click);
-    Acao("Sobre1", QStringLiteral("&Sobre ..."), &TfrmPrincipal::Sobre1Click);
+    Acao(A::BarraAjuda)->setIcon(s->standardIcon(QStyle::SP_MessageBoxQuestion));
+    Acao(A::Ajuda)->setShortcut(Qt::Key_F1);
+    connect(Acao(A::Ajuda), &QAction::triggered, Acao(A::BarraAjuda), &QAction::trigger);
 
-    // Context menus of the Movimento tab.
-    Acao("Participar", QStringLiteral("Marcar Participação"), &TfrmPrincipal::ParticiparClick);
-    Acao("ParticiparTodos", QStringLiteral("Marcar Participação"), &TfrmPrincipal::ParticiparTodosClick);
-    Acao("pmnDesmarcarTodosResp", QStringLiteral("Desmarcar Participação"), &TfrmPrincipal::DesmarcarTodosClick);
-    Acao("Desmarcar", QStringLiteral("Desmarcar Participação"), &TfrmPrincipal::DesmarcarClick);
-    Acao("DesmarcarTodos", QStringLiteral("Desmarcar Participação"), &TfrmPrincipal::DesmarcarTodosClick);
-    AcaoFutura("mnSimularTodos", QStringLiteral("Simulação"));
-    AcaoFutura("mnSimulacao", QStringLiteral("Simulação"));
-    AcaoFutura("mnImprimirGuia", QStringLiteral("Imprimir Guia Processada"));
-    Acao("mnLocalizar", QStringLiteral("&Localizar"), &TfrmPrincipal::actLocalizarExecute);
-    Acao("mnNovoDesabilitado", QStringLiteral("Novo"))->setEnabled(false);
-
-    for (auto& [nome, a] : acoes_) {
+    for (QAction* a : acoes_) {
         // Shortcuts work while any part of the window has the focus.
         if (!a->shortcut().isEmpty()) a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
@@ -332,53 +388,51 @@ void TfrmPrincipal::CriaMenus() {
     arquivo->setObjectName("Arquivo1");
     QMenu* novo = arquivo->addMenu(QStringLiteral("&Novo"));
     novo->setObjectName("Novo1");
-    novo->addAction(acoes_["actIncluirEmpresa"]);
-    novo->addAction(acoes_["actIncluirTrabalhador"]);
-    arquivo->addAction(acoes_["actAlterar"]);
-    arquivo->addAction(acoes_["actExcluir"]);
+    AdicionaAcoes(novo, {A::IncluirEmpresa, A::IncluirTrabalhador});
+    AdicionaAcoes(arquivo, {A::Alterar, A::Excluir});
     arquivo->addSeparator();
-    arquivo->addAction(acoes_["Importar1"]);
+    AdicionaAcoes(arquivo, {A::ImportarFolha});
     arquivo->addSeparator();
-    arquivo->addAction(acoes_["Sair1"]);
+    AdicionaAcoes(arquivo, {A::Sair});
 
     menuEditar_ = mb->addMenu(QStringLiteral("&Editar"));
     menuEditar_->setObjectName("Editar1");
-    menuEditar_->addAction(mnMarcar_);
-    menuEditar_->addAction(mnDesmarcar_);
-    menuEditar_->addAction(acoes_["actRetirarParticipaodeMovimento"]);
+    AdicionaAcoes(menuEditar_, {A::MarcarParticipacao, A::DesmarcarParticipacao, A::RetirarFechamento});
     menuEditar_->addSeparator();
-    menuEditar_->addAction(acoes_["actLocalizar"]);
-    connect(menuEditar_, &QMenu::aboutToShow, this, [this] { Comando([this] { AtualizaMenuEditar(); }); });
+    AdicionaAcoes(menuEditar_, {A::Localizar});
+    connect(menuEditar_, &QMenu::aboutToShow, this, [this] {
+        Comando([this] {
+            CompletaArvore();
+            AtualizaMenuEditar();
+        });
+    });
 
     QMenu* exibir = mb->addMenu(QStringLiteral("E&xibir"));
     exibir->setObjectName("Exibir1");
-    for (const char* n : {"ArquivosEnviadosKorva1", "SaldoCarregadoIS1", "ArquivoReenvioRejeitado1"})
-        exibir->addAction(acoes_[n]);
+    AdicionaAcoes(exibir, {A::ArquivosEnviados, A::SaldoCarregado, A::ArquivoReenvioRejeitado});
 
     QMenu* relatorios = mb->addMenu(QStringLiteral("&Relatórios"));
     relatorios->setObjectName("Relatorios1");
-    QMenu* relCadastro = relatorios->addMenu(QStringLiteral("&Cadastro"));
-    for (const char* n : {"Empresa2", "Empregado2", "AlteraoCadastral1"}) relCadastro->addAction(acoes_[n]);
-    QMenu* relInconsistencia = relatorios->addMenu(QStringLiteral("&Inconsistência"));
-    for (const char* n : {"FolhadePagamento1", "Fechamento1", "ArquivodeSaldo1", "ArquivoProcessado1"})
-        relInconsistencia->addAction(acoes_[n]);
-    for (const char* n : {"OcorrenciaSaldo", "OcorrnciaChaveIdentificao1", "Guias1"}) relatorios->addAction(acoes_[n]);
+    AdicionaAcoes(relatorios->addMenu(QStringLiteral("&Cadastro")),
+                  {A::RelatorioEmpresa, A::RelatorioTrabalhador, A::RelatorioAlteracaoCadastral});
+    AdicionaAcoes(relatorios->addMenu(QStringLiteral("&Inconsistência")),
+                  {A::InconsistenciaFolha, A::InconsistenciaFechamento, A::InconsistenciaArquivoSaldo,
+                   A::InconsistenciaGuiasProcessadas});
+    AdicionaAcoes(relatorios, {A::OcorrenciaSaldo, A::OcorrenciaChaveIdentificacao, A::Guias});
 
     QMenu* ferramentas = mb->addMenu(QStringLiteral("&Ferramentas"));
     ferramentas->setObjectName("Ferramentas1");
-    QMenu* carga = ferramentas->addMenu(QStringLiteral("&Carga"));
-    for (const char* n : {"ArquivoProcessado3", "ArquivodeSaldoIS1", "OcorrnciaChaveIdentificao2", "ndicesQUILFGTS1"})
-        carga->addAction(acoes_[n]);
-    QMenu* solicitar = ferramentas->addMenu(QStringLiteral("&Solicitar"));
-    for (const char* n : {"SolicitarArquivodeSaldoIS2", "ReenviodeArquivoProcessado2"}) solicitar->addAction(acoes_[n]);
+    AdicionaAcoes(ferramentas->addMenu(QStringLiteral("&Carga")),
+                  {A::CargaGuiasProcessadas, A::CargaSaldo, A::CargaOcorrenciaChave, A::CargaIndices});
+    AdicionaAcoes(ferramentas->addMenu(QStringLiteral("&Solicitar")), {A::SolicitarSaldo, A::SolicitarReenvio});
     ferramentas->addSeparator();
-    for (const char* n : {"FazerBackup1", "RestaurarBackup1", "RestaurarBackupSQL"}) ferramentas->addAction(acoes_[n]);
+    AdicionaAcoes(ferramentas, {A::FazerBackup, A::RestaurarBackup, A::RestaurarBackupAntigo});
 
-    mb->addAction(acoes_["ReceberArquivos1"]);
+    mb->addAction(Acao(A::ReceberArquivos));
 
     QMenu* ajuda = mb->addMenu(QStringLiteral("A&juda"));
     ajuda->setObjectName("Ajuda1");
-    for (const char* n : {"Ajuda2", "SitedaKORVA1", "Sobre1"}) ajuda->addAction(acoes_[n]);
+    AdicionaAcoes(ajuda, {A::Ajuda, A::SiteKorva, A::Sobre});
 }
 
 void TfrmPrincipal::CriaBarra() {
@@ -400,54 +454,47 @@ void TfrmPrincipal::CriaBarra() {
         barra_->addWidget(b);
         return b;
     };
+    auto botao = [this](BotaoBarra qual, AcaoJanela acao) {
+        barra_->addAction(Acao(acao));
+        botoesBarra_[qual] = barra_->widgetForAction(Acao(acao));
+    };
 
     auto* menuNovo = new QMenu(this);
-    menuNovo->addAction(acoes_["actIncluirEmpresa"]);
-    menuNovo->addAction(acoes_["actIncluirTrabalhador"]);
+    AdicionaAcoes(menuNovo, {A::IncluirEmpresa, A::IncluirTrabalhador});
     botoesBarra_[BotaoBarra::Novo] = botaoMenu("tbtNovo", QStringLiteral("Novo"), QStyle::SP_FileIcon, menuNovo);
-    barra_->addAction(acoes_["actAlterar"]);
-    botoesBarra_[BotaoBarra::Alterar] = barra_->widgetForAction(acoes_["actAlterar"]);
-    barra_->addAction(acoes_["actExcluir"]);
-    botoesBarra_[BotaoBarra::Excluir] = barra_->widgetForAction(acoes_["actExcluir"]);
+    botao(BotaoBarra::Alterar, A::Alterar);
+    botao(BotaoBarra::Excluir, A::Excluir);
     barra_->addSeparator();
-    auto* importar = Acao("tbtImportar", QStringLiteral("Importar Folha"), &TfrmPrincipal::Importar1Click);
-    importar->setIcon(acoes_["Importar1"]->icon());
-    barra_->addAction(importar);
-    botoesBarra_[BotaoBarra::ImportarFolha] = barra_->widgetForAction(importar);
+    botao(BotaoBarra::ImportarFolha, A::BarraImportar);
 
     // The report drop-down repeats the report menu with its own shorter captions.
     auto* menuRel = new QMenu(this);
-    auto repete = [this](QMenu* m, const QString& texto, const char* alvo) {
+    auto repete = [this](QMenu* m, const QString& texto, AcaoJanela alvo) {
         QAction* a = m->addAction(texto);
-        connect(a, &QAction::triggered, acoes_[alvo], &QAction::trigger);
+        connect(a, &QAction::triggered, Acao(alvo), &QAction::trigger);
         return a;
     };
     QMenu* rc = menuRel->addMenu(QStringLiteral("&Cadastro"));
-    repete(rc, QStringLiteral("&Empresa"), "Empresa2");
-    repete(rc, QStringLiteral("&Trabalhador"), "Empregado2");
-    repete(rc, QStringLiteral("&Alteração Cadastral"), "AlteraoCadastral1");
+    repete(rc, QStringLiteral("&Empresa"), A::RelatorioEmpresa);
+    repete(rc, QStringLiteral("&Trabalhador"), A::RelatorioTrabalhador);
+    repete(rc, QStringLiteral("&Alteração Cadastral"), A::RelatorioAlteracaoCadastral);
     QMenu* ri = menuRel->addMenu(QStringLiteral("&Inconsistência"));
-    repete(ri, QStringLiteral("&Folha de Pagamento"), "FolhadePagamento1");
-    repete(ri, QStringLiteral("Fe&chamento"), "Fechamento1");
-    repete(ri, QStringLiteral("&Arquivo Rescisório"), "ArquivodeSaldo1");
-    repete(ri, QStringLiteral("Arquivo Guias &Processadas"), "ArquivoProcessado1");
-    repete(menuRel, QStringLiteral("&Ocorrência Arquivo Saldo Rescisório"), "OcorrenciaSaldo");
-    repete(menuRel, QStringLiteral("&Guias"), "Guias1");
-    repete(menuRel, QStringLiteral("Arquivos Enviados à Korva"), "ArquivosEnviadosKorva1")->setVisible(false);
-    repete(menuRel, QStringLiteral("Saldo Rescisório"), "SaldoCarregadoIS1")->setVisible(false);
+    repete(ri, QStringLiteral("&Folha de Pagamento"), A::InconsistenciaFolha);
+    repete(ri, QStringLiteral("Fe&chamento"), A::InconsistenciaFechamento);
+    repete(ri, QStringLiteral("&Arquivo Rescisório"), A::InconsistenciaArquivoSaldo);
+    repete(ri, QStringLiteral("Arquivo Guias &Processadas"), A::InconsistenciaGuiasProcessadas);
+    repete(menuRel, QStringLiteral("&Ocorrência Arquivo Saldo Rescisório"), A::OcorrenciaSaldo);
+    repete(menuRel, QStringLiteral("&Guias"), A::Guias);
+    repete(menuRel, QStringLiteral("Arquivos Enviados à Korva"), A::ArquivosEnviados)->setVisible(false);
+    repete(menuRel, QStringLiteral("Saldo Rescisório"), A::SaldoCarregado)->setVisible(false);
     botoesBarra_[BotaoBarra::Relatorios] =
         botaoMenu("tbtRelatorios", QStringLiteral("Relatórios"), QStyle::SP_FileDialogListView, menuRel);
     barra_->addSeparator();
-    barra_->addAction(acoes_["actLocalizar"]);
-    botoesBarra_[BotaoBarra::Localizar] = barra_->widgetForAction(acoes_["actLocalizar"]);
+    botao(BotaoBarra::Localizar, A::Localizar);
     barra_->addSeparator();
-    barra_->addAction(acoes_["tbtAjuda"]);
-    botoesBarra_[BotaoBarra::Ajuda] = barra_->widgetForAction(acoes_["tbtAjuda"]);
+    botao(BotaoBarra::Ajuda, A::BarraAjuda);
     barra_->addSeparator();
-    auto* sair = Acao("tbtSair", QStringLiteral("Sair"), &TfrmPrincipal::Sair1Click);
-    sair->setIcon(acoes_["Sair1"]->icon());
-    barra_->addAction(sair);
-    botoesBarra_[BotaoBarra::Sair] = barra_->widgetForAction(sair);
+    botao(BotaoBarra::Sair, A::BarraSair);
 }
 
 void TfrmPrincipal::CriaContextos() {
@@ -458,26 +505,20 @@ void TfrmPrincipal::CriaContextos() {
         return m;
     };
     QMenu* raiz = menu(MenuContexto::CadastroRaiz, "pmnResponsavel");
-    raiz->addMenu(QStringLiteral("Novo"))->addAction(acoes_["actIncluirEmpresa"]);
+    AdicionaAcoes(raiz->addMenu(QStringLiteral("Novo")), {A::IncluirEmpresa});
     QMenu* empresa = menu(MenuContexto::CadastroEmpresa, "pmnEmpresa");
-    empresa->addMenu(QStringLiteral("Novo"))->addAction(acoes_["actIncluirTrabalhador"]);
+    AdicionaAcoes(empresa->addMenu(QStringLiteral("Novo")), {A::IncluirTrabalhador});
     QMenu* vinculo = menu(MenuContexto::CadastroVinculo, "pmnVinculo");
-    vinculo->addAction(acoes_["mnNovoDesabilitado"]);
-    for (QMenu* m : {raiz, empresa, vinculo}) {
-        m->addAction(acoes_["actAlterar"]);
-        m->addAction(acoes_["actExcluir"]);
-    }
-    vinculo->addAction(acoes_["mnImprimirGuia"]);
-    for (QMenu* m : {raiz, empresa, vinculo}) m->addAction(acoes_["mnLocalizar"]);
+    AdicionaAcoes(vinculo, {A::NovoDesabilitado});
+    for (QMenu* m : {raiz, empresa, vinculo}) AdicionaAcoes(m, {A::Alterar, A::Excluir});
+    AdicionaAcoes(vinculo, {A::ImprimirGuia});
+    for (QMenu* m : {raiz, empresa, vinculo}) AdicionaAcoes(m, {A::LocalizarContexto});
 
-    QMenu* participar = menu(MenuContexto::Participar, "pmnParticipar");
-    for (const char* n : {"Participar", "ParticiparTodos", "pmnDesmarcarTodosResp", "actRetirarParticipaodeMovimento",
-                          "mnSimularTodos", "mnLocalizar"})
-        participar->addAction(acoes_[n]);
-    QMenu* desmarcar = menu(MenuContexto::Desmarcar, "pmnDesmarcar");
-    for (const char* n :
-         {"Desmarcar", "DesmarcarTodos", "actRetirarParticipaodeMovimento", "mnSimulacao", "mnLocalizar"})
-        desmarcar->addAction(acoes_[n]);
+    AdicionaAcoes(menu(MenuContexto::Participar, "pmnParticipar"),
+                  {A::Participar, A::ParticiparTodos, A::DesmarcarTodosResponsavel, A::RetirarFechamento,
+                   A::SimularTodos, A::LocalizarContexto});
+    AdicionaAcoes(menu(MenuContexto::Desmarcar, "pmnDesmarcar"),
+                  {A::Desmarcar, A::DesmarcarTodos, A::RetirarFechamento, A::Simulacao, A::LocalizarContexto});
 }
 
 void TfrmPrincipal::CriaFrames() {
@@ -671,7 +712,7 @@ void TfrmPrincipal::CriaFrames() {
 
 // ------------------------------------------------------------------ start and end
 
-bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema) {
+bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema, bool vinculosDepois) {
     bool ok;
     {
         TCursorOcupado ocupado;
@@ -681,7 +722,8 @@ bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema) {
         if (atualizaEsquema) atualizaEsquema();
         textoVersao_ = TAplicacao::Instancia().TextoVersao();
         splash.DefineMensagem(QStringLiteral("Inicializando sistema ..."));
-        ok = arvore_.MontaArvore();
+        ok = vinculosDepois ? arvore_.MontaEmpresas() : arvore_.MontaArvore();
+        arvoreParcial_ = ok && vinculosDepois;
     }
     {
         const QSignalBlocker b(tab_);
@@ -694,7 +736,26 @@ bool TfrmPrincipal::Prepara(const std::function<void()>& atualizaEsquema) {
     return ok;
 }
 
+void TfrmPrincipal::CompletaArvore() {
+    if (!arvoreParcial_) return;
+    arvoreParcial_ = false;
+    TCursorOcupado ocupado;
+    const IdNo antes = NoSelecionado();
+    if (!arvore_.MontaArvore()) {
+        MostraMensagem(CodigoComPrefixo("99", arvore_.CodigoMensagem()), mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    // The ids of the root and the employers are the same: the selection comes back.
+    tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
+    if (!SelecionaNo(antes)) SelecionaNo(arvore_.NoRaiz());
+}
+
 void TfrmPrincipal::ExecutaModal() {
+    if (arvoreParcial_) {
+        // The links are read once the employers have been painted.
+        tv_->viewport()->installEventFilter(this);
+    }
+    InstalaMedicao(this);
     show();
     if (std::getenv("QUIL_CAPTURA")) QTimer::singleShot(0, this, [this] { AplicaCaptura(); });
     if (!isVisible()) return;
@@ -736,6 +797,7 @@ void TfrmPrincipal::Sair1Click() { close(); }
 
 // The screenshot run: a link selected on the tab the variable names.
 void TfrmPrincipal::AplicaCaptura() {
+    CompletaArvore();
     const std::string pedido = std::getenv("QUIL_CAPTURA") ? std::getenv("QUIL_CAPTURA") : "";
     IdNo vinculo = kSemNo;
     const IdNo raiz = arvore_.NoRaiz();
@@ -748,6 +810,14 @@ void TfrmPrincipal::AplicaCaptura() {
 }
 
 // ------------------------------------------------------------------ helpers
+
+bool TfrmPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
+    if (arvoreParcial_ && alvo == tv_->viewport() && evento->type() == QEvent::Paint) {
+        tv_->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { Comando([this] { CompletaArvore(); }); });
+    }
+    return QMainWindow::eventFilter(alvo, evento);
+}
 
 void TfrmPrincipal::Comando(const std::function<void()>& trabalho) {
     const IdNo antes = NoSelecionado();
@@ -836,8 +906,9 @@ SituacaoSelecao TfrmPrincipal::Situacao() const {
 
 void TfrmPrincipal::TabTreeViewChange(int aba) {
     Comando([this, aba] {
+        CompletaArvore();
         const bool cadastro = aba == static_cast<int>(Aba::Cadastro);
-        for (const char* n : {"actAlterar", "actExcluir"}) acoes_[n]->setEnabled(cadastro);
+        for (A a : {A::Alterar, A::Excluir}) Acao(a)->setEnabled(cadastro);
         AtualizaTela();
     });
 }
@@ -855,6 +926,7 @@ void TfrmPrincipal::tvCadastroChange() {
 }
 
 void TfrmPrincipal::tvCadastroContextPopup(const QPoint& ponto) {
+    Comando([this] { CompletaArvore(); });
     const QModelIndex i = tv_->indexAt(ponto);
     if (!i.isValid()) return;
     tv_->setCurrentIndex(i);  // right-click selects
@@ -877,8 +949,8 @@ void TfrmPrincipal::AplicaBarra() {
     for (auto& [botao, w] : botoesBarra_) {
         if (!w) continue;
         bool habilitado = BotaoBarraHabilitado(aba, botao);
-        if (botao == BotaoBarra::Alterar) habilitado = habilitado && acoes_["actAlterar"]->isEnabled();
-        if (botao == BotaoBarra::Excluir) habilitado = habilitado && acoes_["actExcluir"]->isEnabled();
+        if (botao == BotaoBarra::Alterar) habilitado = habilitado && Acao(A::Alterar)->isEnabled();
+        if (botao == BotaoBarra::Excluir) habilitado = habilitado && Acao(A::Excluir)->isEnabled();
         w->setEnabled(habilitado);
     }
 }
@@ -888,20 +960,20 @@ void TfrmPrincipal::AtualizaMenus() {
     if (s.nivel >= 0) {
         const EstadoMenus m = CalculaMenus(s);
         contextoAtual_ = m.contexto;
-        Aplica(acoes_["actIncluirEmpresa"], m.incluirEmpresa);
-        Aplica(acoes_["actIncluirTrabalhador"], m.incluirTrabalhador);
-        Aplica(acoes_["actAlterar"], m.alterar);
-        Aplica(acoes_["actExcluir"], m.excluir);
-        Aplica(acoes_["mnImprimirGuia"], m.imprimirGuia);
-        Aplica(acoes_["mnLocalizar"], m.localizar);
-        Aplica(acoes_["Participar"], m.participar);
-        Aplica(acoes_["ParticiparTodos"], m.participarTodos);
-        Aplica(acoes_["Desmarcar"], m.desmarcar);
-        Aplica(acoes_["DesmarcarTodos"], m.desmarcarTodos);
-        Aplica(acoes_["pmnDesmarcarTodosResp"], m.desmarcarTodosResp);
-        Aplica(acoes_["actRetirarParticipaodeMovimento"], m.retirarFechamento);
-        Aplica(acoes_["mnSimularTodos"], m.simularTodos);
-        Aplica(acoes_["mnSimulacao"], m.simulacao);
+        Aplica(A::IncluirEmpresa, m.incluirEmpresa);
+        Aplica(A::IncluirTrabalhador, m.incluirTrabalhador);
+        Aplica(A::Alterar, m.alterar);
+        Aplica(A::Excluir, m.excluir);
+        Aplica(A::ImprimirGuia, m.imprimirGuia);
+        Aplica(A::LocalizarContexto, m.localizar);
+        Aplica(A::Participar, m.participar);
+        Aplica(A::ParticiparTodos, m.participarTodos);
+        Aplica(A::Desmarcar, m.desmarcar);
+        Aplica(A::DesmarcarTodos, m.desmarcarTodos);
+        Aplica(A::DesmarcarTodosResponsavel, m.desmarcarTodosResp);
+        Aplica(A::RetirarFechamento, m.retirarFechamento);
+        Aplica(A::SimularTodos, m.simularTodos);
+        Aplica(A::Simulacao, m.simulacao);
         arvore_.PosicionaNo(NoSelecionado());
     }
     AplicaBarra();
@@ -909,9 +981,9 @@ void TfrmPrincipal::AtualizaMenus() {
 
 void TfrmPrincipal::AtualizaMenuEditar() {
     const EstadoMenuEditar e = CalculaMenuEditar(Situacao());
-    Aplica(mnMarcar_, e.marcar);
-    Aplica(mnDesmarcar_, e.desmarcar);
-    Aplica(acoes_["actRetirarParticipaodeMovimento"], e.retirar);
+    Aplica(A::MarcarParticipacao, e.marcar);
+    Aplica(A::DesmarcarParticipacao, e.desmarcar);
+    Aplica(A::RetirarFechamento, e.retirar);
 }
 
 void TfrmPrincipal::MostraFrame(TFrameConsulta* frame) {
@@ -924,7 +996,7 @@ void TfrmPrincipal::MostraFrame(TFrameConsulta* frame) {
 void TfrmPrincipal::ExibeCadastro(IdNo no) {
     if (no == kSemNo) return;
     if (arvore_.Icone(no) == icConfirmacao) no = ConfirmaNomePendente(no);
-    for (QAction* a : {mnMarcar_, mnDesmarcar_, acoes_["actRetirarParticipaodeMovimento"]}) a->setVisible(false);
+    for (A a : {A::MarcarParticipacao, A::DesmarcarParticipacao, A::RetirarFechamento}) Acao(a)->setVisible(false);
 
     TRecArvore e;
     if (!arvore_.EntradaDoNo(no, e)) return;
@@ -980,7 +1052,7 @@ void TfrmPrincipal::ExibeMovimento(IdNo no) {
             const bool fechado = e.Estado == emFechado || e.Estado == emGuiaProcessada;
             frmDadosComplementares1_->btnAlterar->setEnabled(!fechado);
             frmDadosComplementares1_->btnExcluir->setEnabled(!fechado);
-            acoes_["actAlterar"]->setEnabled(false);
+            Acao(A::Alterar)->setEnabled(false);
             trabalhadorComplementar_->CarregaPorChave(e.Chave());
             frmDadosComplementares1_->CarregaTela();
         }

@@ -4,7 +4,10 @@
 // Every command of the program starts here. Which commands are offered is decided by the plain
 // rules of RegrasMenu; marking and unmarking by TParticipacao.
 #include <QMainWindow>
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +38,73 @@ namespace quil::ui {
 class TFrameConsulta;
 class TModeloArvore;
 
+// The window's commands, one QAction each. Menus, the toolbar and the context menus are built
+// from lists of these, so a command that does not exist cannot be named. The actions keep
+// object names of their own (NomeAcao), by which tests and tools find them.
+enum class AcaoJanela : std::size_t {
+    // Arquivo
+    IncluirEmpresa,
+    IncluirTrabalhador,
+    Alterar,
+    Excluir,
+    ImportarFolha,
+    Sair,
+    // Editar
+    MarcarParticipacao,
+    DesmarcarParticipacao,
+    RetirarFechamento,
+    Localizar,
+    // Exibir
+    ArquivosEnviados,
+    SaldoCarregado,
+    ArquivoReenvioRejeitado,
+    // Relatórios
+    RelatorioEmpresa,
+    RelatorioTrabalhador,
+    RelatorioAlteracaoCadastral,
+    InconsistenciaFolha,
+    InconsistenciaFechamento,
+    InconsistenciaArquivoSaldo,
+    InconsistenciaGuiasProcessadas,
+    OcorrenciaSaldo,
+    OcorrenciaChaveIdentificacao,
+    Guias,
+    // Ferramentas
+    CargaGuiasProcessadas,
+    CargaSaldo,
+    CargaOcorrenciaChave,
+    CargaIndices,
+    SolicitarSaldo,
+    SolicitarReenvio,
+    FazerBackup,
+    RestaurarBackup,
+    RestaurarBackupAntigo,
+    ReceberArquivos,
+    // Ajuda
+    Ajuda,
+    SiteKorva,
+    Sobre,
+    // Toolbar buttons of their own
+    BarraImportar,
+    BarraAjuda,
+    BarraSair,
+    // Context menus of the tree
+    Participar,
+    ParticiparTodos,
+    DesmarcarTodosResponsavel,
+    Desmarcar,
+    DesmarcarTodos,
+    SimularTodos,
+    Simulacao,
+    ImprimirGuia,
+    LocalizarContexto,
+    NovoDesabilitado,
+    Quantidade
+};
+inline constexpr std::size_t kQuantidadeAcoes = static_cast<std::size_t>(AcaoJanela::Quantidade);
+// The object name of the command's action.
+const char* NomeAcao(AcaoJanela acao);
+
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
 public:
@@ -44,7 +114,13 @@ public:
     // Work before the window is shown, under the splash and the hourglass: the given schema
     // step ("Carregando Dados ..."), then the tree ("Inicializando sistema ...") with its
     // first node selected. Answers whether the tree could be built.
-    bool Prepara(const std::function<void()>& atualizaEsquema);
+    // With vinculosDepois only the root and the employers are read here, so that the window
+    // shows itself at once; the links follow right after its first paint (CompletaArvore), and
+    // any command run before that waits for them.
+    bool Prepara(const std::function<void()>& atualizaEsquema, bool vinculosDepois = false);
+    // Reads the links of a tree prepared without them (nothing when it has them), keeping the
+    // selection. A database failure shows "990144".
+    void CompletaArvore();
     // The orderly end of the program, run once when the window goes, however it is closed.
     void DefineEncerramento(std::function<void()> encerramento) { encerramento_ = std::move(encerramento); }
     // Shows the window and returns when it has been closed.
@@ -64,6 +140,7 @@ public:
     IdNo NoSelecionado() const;
     bool SelecionaNo(IdNo no);
     TModeloArvore& Modelo() const { return *modelo_; }
+    QAction* Acao(AcaoJanela acao) const { return acoes_[static_cast<std::size_t>(acao)]; }
     SituacaoSelecao Situacao() const;
 
     // --- Commands ---
@@ -95,6 +172,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void CriaAcoes();
@@ -102,8 +180,11 @@ private:
     void CriaBarra();
     void CriaContextos();
     void CriaFrames();
-    QAction* Acao(const char* nome, const QString& texto, void (TfrmPrincipal::*handler)() = nullptr);
-    QAction* AcaoFutura(const char* nome, const QString& texto);
+    // Applies the rule's answer to the command's action.
+    void Aplica(AcaoJanela acao, const EstadoItem& estado);
+    void AdicionaAcoes(QWidget* destino, std::initializer_list<AcaoJanela> acoes);
+    // Runs a command's handler on the whole tree.
+    void Executa(void (TfrmPrincipal::*tratador)());
 
     // Runs a command: errors go to the application's error handler.
     void Comando(const std::function<void()>& trabalho);
@@ -157,12 +238,10 @@ private:
     std::unique_ptr<TTrabalhador> trabalhador_;
     std::unique_ptr<TTrabalhador> trabalhadorComplementar_;
 
-    std::map<std::string, QAction*> acoes_;
+    std::array<QAction*, kQuantidadeAcoes> acoes_{};
     QMenu* menuEditar_ = nullptr;
     std::map<MenuContexto, QMenu*> contextos_;
     std::map<BotaoBarra, QWidget*> botoesBarra_;
-    QAction* mnMarcar_ = nullptr;
-    QAction* mnDesmarcar_ = nullptr;
     MenuContexto contextoAtual_ = MenuContexto::Nenhum;
     IdNo ultimoNo_ = kSemNo;
 
@@ -172,6 +251,7 @@ private:
     bool silencioso_ = false;  // selection changes made by the window itself
     bool tarefaEmCurso_ = false;  // a background job holds the database
     bool primeiraExibicao_ = true;
+    bool arvoreParcial_ = false;  // employers only: the links are still to be read
 };
 
 }  // namespace quil::ui

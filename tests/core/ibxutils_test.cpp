@@ -112,7 +112,6 @@ TEST_F(IbxUtilsTest, PercorreEntregaLinhaALinha) {
     const std::string sql = "SELECT ID, NOME, VALOR FROM T WHERE ID > ? ORDER BY ID";
     std::vector<std::string> vistos;
     auto le = [&](const TConjunto& r) {
-        EXPECT_EQ(r.RecordCount(), 1);
         vistos.push_back(r.Field(0).AsString() + ":" + (r.Field(1).IsNull() ? "NULL" : r.Field(1).AsString()) +
                          ":" + r.Field(2).AsString());
     };
@@ -340,6 +339,82 @@ TEST_F(IbxUtilsTest, SegundoProcessoRecebeErroClaro) {
     pclose(p);
     EXPECT_EQ(saida.find("<<CONECTOU>>"), std::string::npos) << saida;
     EXPECT_NE(saida.find("já está aberto por outro processo"), std::string::npos) << saida;
+}
+
+// Long results read a batch at a time: the batches hold every row once, in the query's order,
+// and the last one is short.
+TEST_F(IbxUtilsTest, LeituraEmLotesEntregaTodasAsLinhasNaOrdem) {
+    {
+        TTransacao t(db_);
+        auto ins = db_.Prepara("INSERT INTO T (ID, NOME) VALUES (?, ?)");
+        for (int i = 1; i <= 25; ++i) db_.ExecSQL(*ins, {i, "N" + std::to_string(i)});
+        t.Commit();
+    }
+    std::vector<int> tamanhos, ids;
+    db_.QueryEmLotes("SELECT ID, NOME FROM T WHERE ID > ? ORDER BY ID DESC", {3}, 10, [&](TConjunto& lote) {
+        tamanhos.push_back(lote.RecordCount());
+        for (; !lote.Eof(); lote.Next()) {
+            ids.push_back(lote.FieldByName("ID").AsInteger());
+            EXPECT_EQ(lote.FieldByName("NOME").AsString(), "N" + std::to_string(ids.back()));
+        }
+    });
+    EXPECT_EQ(tamanhos, (std::vector<int>{10, 10, 2}));
+    ASSERT_EQ(ids.size(), 22u);
+    EXPECT_EQ(ids.front(), 25);
+    EXPECT_EQ(ids.back(), 4);
+    EXPECT_FALSE(db_.InTransaction());
+
+    // A failing statement keeps its text and leaves no transaction behind.
+    try {
+        db_.QueryEmLotes("SELECT NADA FROM T", {}, 10, [](TConjunto&) {});
+        FAIL() << "esperava EBancoDados";
+    } catch (const EBancoDados& e) {
+        EXPECT_EQ(e.Comando(), "SELECT NADA FROM T");
+        EXPECT_NE(std::string(e.what()).find("NADA"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(db_.InTransaction());
+}
+
+// A cursor stays open while the program's transaction comes and goes (a search dialog reads on
+// as the user scrolls), sees what was committed before it opened, and ends cleanly when the
+// database is released under it.
+TEST_F(IbxUtilsTest, CursorLeEmLotesAtravesDasTransacoesDoPrograma) {
+    for (int i = 1; i <= 5; ++i)
+        db_.ExecSQL("INSERT INTO T (ID, NOME) VALUES (?, ?)", {i, "N" + std::to_string(i)});
+    TCursorPtr c = db_.AbreCursor("SELECT ID FROM T WHERE ID >= ? ORDER BY ID", {2});
+    auto lote = c->Proximas(2);
+    ASSERT_EQ(lote->RecordCount(), 2);
+    EXPECT_EQ(lote->Field(0).AsInteger(), 2);
+    EXPECT_FALSE(c->Fim());
+
+    // The program writes and rolls back, writes and commits, meanwhile.
+    db_.StartTransaction();
+    db_.ExecSQL("DELETE FROM T WHERE ID = 9");
+    db_.Rollback();
+    db_.ExecSQL("UPDATE T SET NOME = 'X' WHERE ID = 1");
+    lote = c->Proximas(10);
+    ASSERT_EQ(lote->RecordCount(), 2);
+    lote->Next();
+    EXPECT_EQ(lote->Field(0).AsInteger(), 5);
+    EXPECT_TRUE(c->Fim());
+    EXPECT_EQ(c->Proximas(10)->RecordCount(), 0);
+
+    // Released under an open cursor: it is at its end, and goes without touching the engine.
+    TCursorPtr aberto = db_.AbreCursor("SELECT ID FROM T ORDER BY ID");
+    EXPECT_EQ(aberto->Proximas(1)->RecordCount(), 1);
+    db_.Disconnect();
+    EXPECT_TRUE(aberto->Fim());
+    EXPECT_EQ(aberto->Proximas(1)->RecordCount(), 0);
+    aberto.reset();
+
+    db_.Connect();
+    try {
+        db_.AbreCursor("SELECT NADA FROM T");
+        FAIL() << "esperava EBancoDados";
+    } catch (const EBancoDados& e) {
+        EXPECT_EQ(e.Comando(), "SELECT NADA FROM T");
+    }
+    EXPECT_FALSE(db_.InTransaction());
 }
 
 }  // namespace

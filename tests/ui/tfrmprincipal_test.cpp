@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <deque>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -225,6 +227,58 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     janela.close();
     janela.close();
     EXPECT_EQ(encerramentos, 1);
+}
+
+// Tests and tools find the commands by their object names: one action per command, each name
+// once, and the context menus of the Movimento tab built from the commands they name.
+TEST_F(JanelaPrincipalTest, CadaComandoTemUmaAcaoComNomeProprio) {
+    TfrmPrincipal janela(db(), arvore_);
+    std::set<QString> nomes;
+    for (std::size_t i = 0; i < kQuantidadeAcoes; ++i) {
+        const auto acao = static_cast<AcaoJanela>(i);
+        QAction* a = janela.Acao(acao);
+        ASSERT_NE(a, nullptr) << i;
+        EXPECT_EQ(a->objectName(), QString::fromLatin1(NomeAcao(acao)));
+        EXPECT_TRUE(nomes.insert(a->objectName()).second) << NomeAcao(acao);
+        EXPECT_EQ(janela.findChild<QAction*>(a->objectName()), a) << NomeAcao(acao);
+    }
+    auto nomesDoMenu = [&](const char* menu) {
+        std::vector<QString> r;
+        for (QAction* a : janela.findChild<QMenu*>(menu)->actions()) r.push_back(a->objectName());
+        return r;
+    };
+    EXPECT_EQ(nomesDoMenu("pmnDesmarcar"), (std::vector<QString>{"Desmarcar", "DesmarcarTodos",
+                                                                 "actRetirarParticipaodeMovimento",
+                                                                 "mnSimulacao", "mnLocalizar"}));
+    EXPECT_EQ(nomesDoMenu("pmnParticipar"),
+              (std::vector<QString>{"Participar", "ParticiparTodos", "pmnDesmarcarTodosResp",
+                                    "actRetirarParticipaodeMovimento", "mnSimularTodos", "mnLocalizar"}));
+}
+
+// The window may show its employers before it reads the links: their icons already follow
+// the links' states, and the first command reads the links before it works.
+TEST_F(JanelaPrincipalTest, EmpregadoresPrimeiroVinculosAntesDoPrimeiroComando) {
+    db().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 1 WHERE NU_PIS = ?",
+                 {static_cast<long long>(kMaria.Pis)});
+    TfrmPrincipal janela(db(), arvore_);
+    janela.DefineTabelas(tabelas_);
+    ASSERT_TRUE(janela.Prepara({}, true));
+    const IdNo raiz = arvore_.NoRaiz();
+    const IdNo empresa = arvore_.NoEmpresa(1, kEmpresa);
+    ASSERT_NE(empresa, kSemNo);
+    EXPECT_EQ(arvore_.Icone(empresa), icEmpresaParticipante);
+    EXPECT_EQ(arvore_.QuantidadeFilhos(empresa), 0);
+    EXPECT_EQ(janela.NoSelecionado(), raiz);
+
+    // Editar › Marcar Participação on the root, before the links were read: all of them.
+    janela.SelecionaAba(Aba::Movimento);
+    janela.Acao(AcaoJanela::MarcarParticipacao)->trigger();
+    EXPECT_EQ(arvore_.QuantidadeFilhos(empresa), 2);
+    EXPECT_EQ(arvore_.NoEmpresa(1, kEmpresa), empresa);  // same ids
+    EXPECT_EQ(janela.NoSelecionado(), raiz);
+    EXPECT_EQ(EstadoNoBanco(kMaria), 1);
+    EXPECT_EQ(EstadoNoBanco(kAntonio), 1);
+    EXPECT_EQ(arvore_.Icone(arvore_.NoVinculo(kAntonio)), icVinculoParticipante);
 }
 
 TEST_F(JanelaPrincipalTest, SemDataDePagamentoNadaEMarcado) {
