@@ -595,17 +595,38 @@ T Le(const unsigned char* d) {
     return x;
 }
 
-TValor Decodifica(ThrowStatusWrapper& status, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
-                  IAttachment* att, ITransaction* tra) {
+// Where and how one output column lies in the message buffer; read once per statement run,
+// not once per row.
+struct ColunaSaida {
+    unsigned nulo = 0, deslocamento = 0, tipo = 0, tamanho = 0, charset = 0;
+    int escala = 0;
+};
+
+std::vector<ColunaSaida> LeColunas(ThrowStatusWrapper& status, IMessageMetadata* meta, unsigned quantidade) {
+    std::vector<ColunaSaida> colunas(quantidade);
+    for (unsigned i = 0; i < quantidade; ++i) {
+        ColunaSaida& c = colunas[i];
+        c.nulo = meta->getNullOffset(&status, i);
+        c.deslocamento = meta->getOffset(&status, i);
+        c.tipo = meta->getType(&status, i) & ~1u;
+        c.escala = -meta->getScale(&status, i);
+        c.tamanho = meta->getLength(&status, i);
+        c.charset = meta->getCharSet(&status, i) & 0xFF;
+    }
+    return colunas;
+}
+
+TValor Decodifica(ThrowStatusWrapper& status, const ColunaSaida& coluna, const unsigned char* buf, IAttachment* att,
+                  ITransaction* tra) {
     TValor v;
-    if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(&status, i))) return v;
-    const unsigned char* d = buf + meta->getOffset(&status, i);
-    unsigned tipo = meta->getType(&status, i) & ~1u;
-    int escala = -meta->getScale(&status, i);
+    if (*reinterpret_cast<const short*>(buf + coluna.nulo)) return v;
+    const unsigned char* d = buf + coluna.deslocamento;
+    const unsigned tipo = coluna.tipo;
+    const int escala = coluna.escala;
     switch (tipo) {
     case SQL_TEXT: {
-        unsigned len = meta->getLength(&status, i);
-        unsigned cs = meta->getCharSet(&status, i) & 0xFF;
+        unsigned len = coluna.tamanho;
+        unsigned cs = coluna.charset;
         v.tipo = TValor::Tipo::Texto;
         v.texto = AjustaChar(reinterpret_cast<const char*>(d), len, cs, cs == kCharsetUtf8 ? len / 4 : len);
         break;
@@ -698,11 +719,12 @@ void TIbxUtils::Executa(IStatement* st, const std::string& sql, const Parametros
         IMessageMetadata* saida = st->getOutputMetadata(&status);
         unsigned colunas = saida->getCount(&status);
         std::vector<unsigned char> bufSaida(saida->getMessageLength(&status));
+        const std::vector<ColunaSaida> formato = resultado ? LeColunas(status, saida, colunas) : std::vector<ColunaSaida>{};
         auto LeLinha = [&]() {
             std::vector<TValor> linha;
             linha.reserve(colunas);
-            for (unsigned i = 0; i < colunas; ++i)
-                linha.push_back(Decodifica(status, saida, i, bufSaida.data(), impl_->att, impl_->tra));
+            for (const ColunaSaida& c : formato)
+                linha.push_back(Decodifica(status, c, bufSaida.data(), impl_->att, impl_->tra));
             resultado->AdicionaLinha(std::move(linha));
         };
         if (resultado) {

@@ -103,6 +103,20 @@ TEST_F(IbxUtilsTest, CursorMarcaFimAoAvancarDaUltimaLinha) {
     EXPECT_TRUE(vazio->FieldByName("ID").IsNull());
 }
 
+// Fields are found by name in any order of reading, and a name the select repeats answers its
+// first column, whatever was read before it.
+TEST_F(IbxUtilsTest, CampoPorNomeEmQualquerOrdemEComNomeRepetido) {
+    db_.ExecSQL("INSERT INTO T (ID, NOME) VALUES (7, 'SETE')");
+    auto r = db_.Query("SELECT ID, NOME, ID * 10 AS ID, 'X' AS OUTRO FROM T");
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_EQ(r->FieldByName("nome").AsString(), "SETE");
+        EXPECT_EQ(r->FieldByName("ID").AsInteger(), 7);
+        EXPECT_EQ(r->FieldByName("OUTRO").AsString(), "X");
+        EXPECT_EQ(r->FieldByName("Id").AsInteger(), 7);
+    }
+    EXPECT_THROW(r->FieldByName("AUSENTE"), std::out_of_range);
+}
+
 TEST_F(IbxUtilsTest, ForaDeUmBlocoCadaComandoConfirmaSozinho) {
     db_.ExecSQL("INSERT INTO T (ID) VALUES (1)");
     EXPECT_FALSE(db_.InTransaction());
