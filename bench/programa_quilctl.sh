@@ -32,21 +32,23 @@ prepara_folha() {
 }
 
 # mede ROTULO PASTA COMANDO...: runs the whole quilctl process VEZES times and prints each wall
-# time and peak memory, then the best time. PREPARO, when set, is run before each time (not
+# time, peak memory and processor time (user + system: less disturbed by other work on the
+# machine), then the best wall time. PREPARO, when set, is run before each time (not
 # timed). The command's exit code 1 (inconsistencies found) is not a failure here; 2 and
 # above are.
 mede() {
   local rotulo=$1 pasta=$2
   shift 2
-  local melhor="" seg kb codigo
+  local melhor="" seg kb usuario sistema codigo
   for ((i = 1; i <= VEZES; i++)); do
     if [ -n "${PREPARO:-}" ]; then eval "$PREPARO"; fi
     codigo=0
-    /usr/bin/time -f "%e %M" -o "$TRABALHO/tempo" "$BIN/quilctl" --home "$pasta" "$@" > "$TRABALHO/saida" \
+    /usr/bin/time -f "%e %M %U %S" -o "$TRABALHO/tempo" "$BIN/quilctl" --home "$pasta" "$@" > "$TRABALHO/saida" \
       2> "$TRABALHO/erro" || codigo=$?
     if [ "$codigo" -gt 1 ]; then cat "$TRABALHO/erro" >&2; exit 1; fi
-    read -r seg kb < "$TRABALHO/tempo"
-    printf "  %s, execução %d: %.2f s, pico de memória %d MB\n" "$rotulo" "$i" "$seg" $((kb / 1024))
+    read -r seg kb usuario sistema < <(tail -n 1 "$TRABALHO/tempo")
+    printf "  %s, execução %d: %.2f s, pico de memória %d MB, processador %.2f s\n" "$rotulo" "$i" "$seg" \
+      $((kb / 1024)) "$(awk -v u="$usuario" -v s="$sistema" 'BEGIN { print u + s }')"
     if [ -z "$melhor" ] || awk -v a="$seg" -v b="$melhor" 'BEGIN { exit !(a < b) }'; then melhor=$seg; fi
   done
   printf "%s: %.2f s (melhor de %d)\n" "$rotulo" "$melhor" "$VEZES"
