@@ -75,67 +75,99 @@ std::optional<TIndiceProRata> TFonteIndicesMemoria::IndiceProRata(TDateTime edit
 
 // --- TFonteIndicesBanco ---
 
-void TFonteIndicesBanco::GaranteEdital(TDateTime edital) {
-    if (geracao_ != GeracaoIndices()) {
-        LimpaLinhas();
-        editaisLidos_.clear();
-        geracao_ = GeracaoIndices();
-    }
-    const Dia chave = NumeroDia(edital);
-    if (editaisLidos_.count(chave)) return;
-    const Parametros p{Parametro::Data(edital)};
+namespace {
 
-    auto g = db_.Query("SELECT DT_VENCIMENTO, DT_RCLTO_INDICE_RESCISORIA, VR_INDICE, VR_INDICE_MULTA_RESCISORIA "
-                       "FROM QMDTBT16_INDICE_GUIA_RESCISORIA WHERE DT_EDITAL_GUIA = ?",
-                       p);
-    for (g->First(); !g->Eof(); g->Next()) {
-        TIndiceGuia linha;
-        linha.indice = g->Field(2).AsFloat();
-        linha.indiceMulta = g->Field(3).AsFloat();
-        AdicionaGuia(edital, g->Field(0).AsDateTime(), g->Field(1).AsDateTime(), linha);
-    }
+// A day the DATE type holds; any other matches no row and is not sent to the engine.
+bool DiaGuardavel(TDateTime d) {
+    static const TDateTime primeiro = EncodeDate(1, 1, 1), ultimo = EncodeDate(9999, 12, 31);
+    return d != NullDate && d >= primeiro && d < ultimo + 1;
+}
 
-    std::string colunas = "DT_COMPETENCIA_SIMPLIFICADO";
-    for (const auto* lista : {kJam, kSimplificado1, kSimplificado2})
-        for (int c = 0; c < kQuantidadeCoortes; ++c) colunas += std::string(", ") + lista[c];
-    auto s = db_.Query("SELECT " + colunas + " FROM QMDTBT17_INDICE_SIMPLIFICADO WHERE DT_EDITAL_SIMPLIFICADO = ?", p);
-    for (s->First(); !s->Eof(); s->Next()) {
-        TIndiceSimplificado linha;
-        for (int c = 0; c < kQuantidadeCoortes; ++c) {
-            linha.jam[c] = s->Field(1 + c).AsFloat();
-            linha.correcao1[c] = s->Field(1 + kQuantidadeCoortes + c).AsFloat();
-            linha.correcao2[c] = s->Field(1 + 2 * kQuantidadeCoortes + c).AsFloat();
-        }
-        AdicionaSimplificado(edital, s->Field(0).AsDateTime(), linha);
-    }
+}  // namespace
 
-    auto r = db_.Query("SELECT DT_RECOLHIMENTO_PRORATA, IN_ATRASO_MES, IN_ATRASO_1_MES, IN_ATRASO_2_MESES "
-                       "FROM QMDTBT18_INDICE_PRORATA WHERE DT_EDITAL_PRORATA = ?",
-                       p);
-    for (r->First(); !r->Eof(); r->Next()) {
-        TIndiceProRata linha;
-        linha.mes = r->Field(1).AsFloat();
-        linha.umMes = r->Field(2).AsFloat();
-        linha.doisMeses = r->Field(3).AsFloat();
-        AdicionaProRata(edital, r->Field(0).AsDateTime(), linha);
-    }
-    editaisLidos_[chave] = true;
+TFonteIndicesBanco::TFonteIndicesBanco(TIbxUtils& db) : db_(db), geracao_(GeracaoIndices()) {}
+
+TFonteIndicesBanco::~TFonteIndicesBanco() = default;
+
+void TFonteIndicesBanco::ConfereGeracao() {
+    if (geracao_ == GeracaoIndices()) return;
+    guiaLidas_.clear();
+    simplificadoLidas_.clear();
+    proRataLidas_.clear();
+    geracao_ = GeracaoIndices();
 }
 
 std::optional<TIndiceGuia> TFonteIndicesBanco::IndiceGuia(TDateTime edital, TDateTime vencimento,
                                                           TDateTime pagamento) {
-    GaranteEdital(edital);
-    return TFonteIndicesMemoria::IndiceGuia(edital, vencimento, pagamento);
+    ConfereGeracao();
+    const std::array<Dia, 3> chave{static_cast<Dia>(std::floor(edital)), static_cast<Dia>(std::floor(vencimento)),
+                                   static_cast<Dia>(std::floor(pagamento))};
+    auto it = guiaLidas_.find(chave);
+    if (it != guiaLidas_.end()) return it->second;
+    std::optional<TIndiceGuia> linha;
+    if (DiaGuardavel(edital) && DiaGuardavel(vencimento) && DiaGuardavel(pagamento)) {
+        if (!guia_)
+            guia_ = db_.Prepara("SELECT VR_INDICE, VR_INDICE_MULTA_RESCISORIA FROM QMDTBT16_INDICE_GUIA_RESCISORIA "
+                                "WHERE DT_EDITAL_GUIA = ? AND DT_VENCIMENTO = ? AND DT_RCLTO_INDICE_RESCISORIA = ?");
+        auto r = db_.Query(*guia_, {Parametro::Data(edital), Parametro::Data(vencimento), Parametro::Data(pagamento)});
+        if (!r->IsEmpty()) {
+            linha = TIndiceGuia{r->Field(0).AsFloat(), r->Field(1).AsFloat()};
+            ++lidas_;
+        }
+    }
+    guiaLidas_.emplace(chave, linha);
+    return linha;
 }
 
 std::optional<TIndiceSimplificado> TFonteIndicesBanco::IndiceSimplificado(TDateTime edital, TDateTime competencia) {
-    GaranteEdital(edital);
-    return TFonteIndicesMemoria::IndiceSimplificado(edital, competencia);
+    ConfereGeracao();
+    const std::pair<Dia, Dia> chave{static_cast<Dia>(std::floor(edital)), static_cast<Dia>(std::floor(competencia))};
+    auto it = simplificadoLidas_.find(chave);
+    if (it != simplificadoLidas_.end()) return it->second;
+    std::optional<TIndiceSimplificado> linha;
+    if (DiaGuardavel(edital) && DiaGuardavel(competencia)) {
+        if (!simplificado_) {
+            std::string colunas;
+            for (const auto* lista : {kJam, kSimplificado1, kSimplificado2})
+                for (int c = 0; c < kQuantidadeCoortes; ++c) colunas += std::string(colunas.empty() ? "" : ", ") + lista[c];
+            simplificado_ = db_.Prepara("SELECT " + colunas +
+                                        " FROM QMDTBT17_INDICE_SIMPLIFICADO "
+                                        "WHERE DT_EDITAL_SIMPLIFICADO = ? AND DT_COMPETENCIA_SIMPLIFICADO = ?");
+        }
+        auto r = db_.Query(*simplificado_, {Parametro::Data(edital), Parametro::Data(competencia)});
+        if (!r->IsEmpty()) {
+            TIndiceSimplificado s;
+            for (int c = 0; c < kQuantidadeCoortes; ++c) {
+                s.jam[c] = r->Field(c).AsFloat();
+                s.correcao1[c] = r->Field(kQuantidadeCoortes + c).AsFloat();
+                s.correcao2[c] = r->Field(2 * kQuantidadeCoortes + c).AsFloat();
+            }
+            linha = s;
+            ++lidas_;
+        }
+    }
+    simplificadoLidas_.emplace(chave, linha);
+    return linha;
 }
 
 std::optional<TIndiceProRata> TFonteIndicesBanco::IndiceProRata(TDateTime edital, TDateTime pagamento) {
-    GaranteEdital(edital);
-    return TFonteIndicesMemoria::IndiceProRata(edital, pagamento);
+    ConfereGeracao();
+    const std::pair<Dia, Dia> chave{static_cast<Dia>(std::floor(edital)), static_cast<Dia>(std::floor(pagamento))};
+    auto it = proRataLidas_.find(chave);
+    if (it != proRataLidas_.end()) return it->second;
+    std::optional<TIndiceProRata> linha;
+    if (DiaGuardavel(edital) && DiaGuardavel(pagamento)) {
+        if (!proRata_)
+            proRata_ = db_.Prepara("SELECT IN_ATRASO_MES, IN_ATRASO_1_MES, IN_ATRASO_2_MESES FROM QMDTBT18_INDICE_PRORATA "
+                                   "WHERE DT_EDITAL_PRORATA = ? AND DT_RECOLHIMENTO_PRORATA = ?");
+        auto r = db_.Query(*proRata_, {Parametro::Data(edital), Parametro::Data(pagamento)});
+        if (!r->IsEmpty()) {
+            linha = TIndiceProRata{r->Field(0).AsFloat(), r->Field(1).AsFloat(), r->Field(2).AsFloat()};
+            ++lidas_;
+        }
+    }
+    proRataLidas_.emplace(chave, linha);
+    return linha;
 }
 
 // --- Validity window ---

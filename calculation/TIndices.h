@@ -2,6 +2,7 @@
 // The coefficients of the monthly edital (QMDTBT16, QMDTBT17, QMDTBT18), looked up by edital
 // date, and the validity window of the loaded edital. These are the sources behind the
 // calculation's IFonteIndices.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,7 +25,7 @@ enum CoorteOpcao : int {
     coOpcao67 = 0, coOpcao68, coOpcao69, coOpcao70, coOpcaoAte0971, coOpcaoMaior0971, kQuantidadeCoortes
 };
 
-// Rows held in memory (tests, and the base of the database source).
+// Rows held in memory (tests and tools).
 class TFonteIndicesMemoria : public IFonteIndices {
 public:
     void AdicionaGuia(TDateTime edital, TDateTime vencimento, TDateTime pagamento, TIndiceGuia linha);
@@ -44,20 +45,30 @@ protected:
     std::map<std::pair<Dia, Dia>, TIndiceProRata> proRata_;
 };
 
-// The database's rows: every row of an edital is read on the first lookup of that edital and
-// kept; read again after an index import.
-class TFonteIndicesBanco : public TFonteIndicesMemoria {
+// The database's rows, read one key at a time as the calculation asks for them and kept (the
+// keys without a row too): a run reads the few rows its links need, not the whole edital.
+// Forgotten after an index import.
+class TFonteIndicesBanco : public IFonteIndices {
 public:
-    explicit TFonteIndicesBanco(TIbxUtils& db) : db_(db) {}
+    explicit TFonteIndicesBanco(TIbxUtils& db);
+    ~TFonteIndicesBanco() override;
 
     std::optional<TIndiceGuia> IndiceGuia(TDateTime edital, TDateTime vencimento, TDateTime pagamento) override;
     std::optional<TIndiceSimplificado> IndiceSimplificado(TDateTime edital, TDateTime competencia) override;
     std::optional<TIndiceProRata> IndiceProRata(TDateTime edital, TDateTime pagamento) override;
 
+    // Rows read from the database so far (each key once).
+    size_t LinhasLidas() const { return lidas_; }
+
 private:
-    void GaranteEdital(TDateTime edital);
+    using Dia = int32_t;
+    void ConfereGeracao();
     TIbxUtils& db_;
-    std::map<Dia, bool> editaisLidos_;
+    TComandoPtr guia_, simplificado_, proRata_;  // prepared on first use
+    std::map<std::array<Dia, 3>, std::optional<TIndiceGuia>> guiaLidas_;
+    std::map<std::pair<Dia, Dia>, std::optional<TIndiceSimplificado>> simplificadoLidas_;
+    std::map<std::pair<Dia, Dia>, std::optional<TIndiceProRata>> proRataLidas_;
+    size_t lidas_ = 0;
     uint64_t geracao_ = 0;
 };
 

@@ -88,20 +88,16 @@ int Validar(const std::vector<std::string>& args) {
     int saida = 0;
     {
         TVinculo v;
-        v.CarregaTodos();
         int examinados = 0, inconsistentes = 0;
         ResultadoValidacao resultado;
-        const bool ok = v.CodigoMensagem().empty() &&
-                        v.ValidaVinculos(false, nullptr, resultado, [&](TVinculo& l, const std::string& codigo) {
-                            ++examinados;
-                            if (codigo.empty()) return;
-                            ++inconsistentes;
-                            std::printf("%s\t%s\t%s\t%d\t%s\t%s\t%s\n", Pis11(l.Chave.Pis).c_str(),
-                                        l.Trabalhador().Nome.c_str(),
-                                        FormataInscricao(l.Chave.TipoInscricao, l.Chave.Inscricao).c_str(),
-                                        l.Chave.Categoria, Data(l.Chave.Admissao).c_str(), codigo.c_str(),
-                                        TextoMensagem(codigo).c_str());
-                        });
+        const bool ok = v.ValidaTodos(false, nullptr, resultado, [&](TVinculo& l, const std::string& codigo) {
+            ++examinados;
+            if (codigo.empty()) return;
+            ++inconsistentes;
+            std::printf("%s\t%s\t%s\t%d\t%s\t%s\t%s\n", Pis11(l.Chave.Pis).c_str(), l.Trabalhador().Nome.c_str(),
+                        FormataInscricao(l.Chave.TipoInscricao, l.Chave.Inscricao).c_str(), l.Chave.Categoria,
+                        Data(l.Chave.Admissao).c_str(), codigo.c_str(), TextoMensagem(codigo).c_str());
+        });
         if (!ok) {
             std::fprintf(stderr, "%s\n", TextoMensagem(v.CodigoMensagem()).c_str());
             saida = 1;

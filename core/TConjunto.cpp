@@ -166,9 +166,34 @@ void TConjunto::Last() {
 }
 
 int TConjunto::IndiceCampo(const std::string& nome) const {
-    for (size_t i = 0; i < colunas_.size(); ++i)
-        if (strcasecmp(colunas_[i].c_str(), nome.c_str()) == 0) return static_cast<int>(i);
+    // Objects read a row's fields in the order of their select: the column after the last one
+    // found is tried first, so that loading a row costs about one comparison per field. A name
+    // repeated in the select still answers its first column.
+    const size_t n = colunas_.size();
+    const size_t dica = proximaColuna_;
+    if (dica < n && strcasecmp(colunas_[dica].c_str(), nome.c_str()) == 0 && PrimeiraDoNome(dica)) {
+        proximaColuna_ = dica + 1;
+        return static_cast<int>(dica);
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (strcasecmp(colunas_[i].c_str(), nome.c_str()) == 0) {
+            proximaColuna_ = i + 1;
+            return static_cast<int>(i);
+        }
     return -1;
+}
+
+bool TConjunto::PrimeiraDoNome(size_t i) const {
+    if (primeiraDoNome_.size() != colunas_.size()) primeiraDoNome_.assign(colunas_.size(), -1);
+    if (primeiraDoNome_[i] < 0) {
+        primeiraDoNome_[i] = 1;
+        for (size_t j = 0; j < i; ++j)
+            if (strcasecmp(colunas_[j].c_str(), colunas_[i].c_str()) == 0) {
+                primeiraDoNome_[i] = 0;
+                break;
+            }
+    }
+    return primeiraDoNome_[i] == 1;
 }
 
 const TValor& TConjunto::Valor(int indice) const {

@@ -75,8 +75,11 @@ public:
 
 private:
     int IndiceCampo(const std::string& nome) const;
+    bool PrimeiraDoNome(size_t indice) const;
 
     std::vector<std::string> colunas_;
+    mutable size_t proximaColuna_ = 0;        // where IndiceCampo looks first
+    mutable std::vector<int8_t> primeiraDoNome_;  // per column: 1 first of its name, 0 a repeat, -1 not known yet
     std::vector<std::vector<TValor>> linhas_;
     int pos_ = 0;
     bool eof_ = true;

@@ -22,12 +22,15 @@ std::string ColunaMultaContribuicao(int i) {
     return i == ccAnteriorRescisao ? "VR_MULTA_CNTRO_ANTERIOR_RSCSO" : std::string("VR_MULTA_CNTRO_") + kSufixos[i];
 }
 
-std::string ListaColunas() {
+// The key and the declared data, then (calculados) the computed columns.
+std::string ListaColunas(bool calculados = true) {
     std::string s =
         "SELECT RESC.NU_TIPO_INSO_EMPRA, RESC.NU_INSCRICAO, RESC.NU_PIS, RESC.NU_CATEGORIA, RESC.DT_ADMISSAO_VINCULO, "
         "RESC.DT_DISSIDIO, RESC.VR_DISSIDIO, RESC.VR_REMUNERACAO_ANTERIOR_RSCSO, RESC.VR_REMUNERACAO_RESCISAO, "
         "RESC.VR_AVISO_PREVIO, RESC.IC_TIPO_PNSO_ALMNA, RESC.VR_PENSAO_ALMNA, RESC.IC_ORIGEM_SALDO_RESCISORIO, "
-        "RESC.VR_SALDO_RESCISORIO, RESC.VR_DEPOSITO_CMPLO_SALDO, RESC.VR_JAM_SALDO_RESCISORIO";
+        "RESC.VR_SALDO_RESCISORIO, RESC.VR_DEPOSITO_CMPLO_SALDO";
+    if (!calculados) return s;
+    s += ", RESC.VR_JAM_SALDO_RESCISORIO";
     for (int i = 0; i < 4; ++i) {
         const std::string x = kSufixos[i];
         s += ", RESC.DT_DEVIDA_" + x + ", RESC.VR_DEPOSITO_" + x + ", RESC.VR_JAM_" + x + ", RESC.VR_MULTA_" + x +
@@ -101,6 +104,12 @@ void TRescisao::CarregaRegistro() {
     if (OrigemSaldo.empty()) OrigemSaldo = kOrigemSaldoNenhuma;
     SaldoRescisorio = Campo("VR_SALDO_RESCISORIO").AsFloat();
     DepositoComplementoSaldo = Campo("VR_DEPOSITO_CMPLO_SALDO").AsFloat();
+    // Rows read for the rules only leave the computed fields empty.
+    if (!TemCampo("VR_JAM_SALDO_RESCISORIO")) {
+        JamSaldo = 0;
+        for (auto& c : Componentes) c = ComponenteRescisao{};
+        return;
+    }
     JamSaldo = Campo("VR_JAM_SALDO_RESCISORIO").AsFloat();
     for (int i = 0; i < 4; ++i) {
         const std::string x = kSufixos[i];
@@ -122,6 +131,17 @@ bool TRescisao::CarregaPorChave(const ChaveVinculo& chave) {
 
 bool TRescisao::CarregaPorChave(int tipo, int categoria, TDateTime admissao, int64_t pis, int64_t numero) {
     return CarregaPorChave(ChaveVinculo{tipo, numero, pis, categoria, admissao});
+}
+
+bool TRescisao::CarregaDeclaradosDaEmpresa(int tipo, int64_t numero) {
+    LimpaCampos();
+    const std::string select = ClausulaSelect();
+    DefineClausulas(ListaColunas(false), ClausulaFrom());
+    const bool ok = CarregaConsulta("WHERE RESC.NU_TIPO_INSO_EMPRA = ? AND RESC.NU_INSCRICAO = ? "
+                                    "ORDER BY RESC.NU_PIS, RESC.DT_ADMISSAO_VINCULO, RESC.NU_CATEGORIA",
+                                    {tipo, static_cast<long long>(numero)});
+    DefineClausulas(select, ClausulaFrom());
+    return ok;
 }
 
 TVinculo& TRescisao::Vinculo() {

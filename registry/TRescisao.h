@@ -68,6 +68,10 @@ public:
     bool CarregaPorChave(const ChaveVinculo& chave);
     bool CarregaPorChave(int tipo, int categoria, TDateTime admissao, int64_t pis, int64_t numero);
     bool Encontrado() { return TemConjunto() && QuantidadeRegistros() > 0; }
+    // Every termination row of one employer in key order (PIS, admission, category), with the
+    // declared data only: what the rules read when many links are checked at once. The computed
+    // fields stay empty. False with "0144" on a database error.
+    bool CarregaDeclaradosDaEmpresa(int tipo, int64_t numero);
 
     // The link of this termination: the owner, or one created on first use and located by the key.
     TVinculo& Vinculo();

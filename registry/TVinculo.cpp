@@ -9,6 +9,7 @@
 #include "core/Validacao.h"
 #include "registry/TEmpresa.h"
 #include "registry/TInconsistencia.h"
+#include "registry/TLoteConferencia.h"
 #include "registry/TRescisao.h"
 #include "registry/TResponsavel.h"
 #include "registry/TTabelasReferencia.h"
@@ -181,6 +182,8 @@ const TTabelasReferencia& TVinculo::Tabelas() const {
 }
 
 TEmpresa& TVinculo::Empresa() {
+    if (lote_)
+        if (TEmpresa* e = lote_->Empresa(Chave)) return *e;
     if (!empresa_) {
         empresa_ = std::make_unique<TEmpresa>(BD());
         if (tabelas_) empresa_->DefineTabelas(tabelas_);
@@ -191,6 +194,8 @@ TEmpresa& TVinculo::Empresa() {
 
 TTrabalhador& TVinculo::Trabalhador() {
     if (dono_) return *dono_;
+    if (lote_)
+        if (TTrabalhador* t = lote_->Trabalhador(Chave)) return *t;
     if (!trabalhador_) {
         trabalhador_ = std::make_unique<TTrabalhador>(BD());
         trabalhador_->DefineTabelas(tabelas_);
@@ -200,6 +205,8 @@ TTrabalhador& TVinculo::Trabalhador() {
 }
 
 TRescisao& TVinculo::Rescisao() {
+    if (lote_)
+        if (TRescisao* r = lote_->Rescisao(Chave)) return *r;
     if (!rescisao_) {
         rescisao_ = std::make_unique<TRescisao>(BD(), this);
         rescisao_->Chave = Chave;
@@ -313,9 +320,13 @@ bool TVinculo::GravaValidacao(bool todos, bool inconsistente) {
         DefineCodigoMensagem("0144");
         return false;
     }
+    AnotaValidacao(inconsistente);
+    return true;
+}
+
+void TVinculo::AnotaValidacao(bool inconsistente) {
     Inconsistente = inconsistente;
     if (inconsistente && EstadoMovimento == emParticipante) EstadoMovimento = emForaDoMovimento;
-    return true;
 }
 
 // --- Consistency pass ---
@@ -392,6 +403,16 @@ void TVinculo::RegistraInconsistencia(const std::string& codigo, TResponsavel& r
 
 bool TVinculo::ValidaVinculos(bool registra, TResponsavel* responsavel, ResultadoValidacao& resultado,
                               const ObservadorValidacao& aoValidar) {
+    return Confere(false, registra, responsavel, resultado, aoValidar);
+}
+
+bool TVinculo::ValidaTodos(bool registra, TResponsavel* responsavel, ResultadoValidacao& resultado,
+                           const ObservadorValidacao& aoValidar) {
+    return Confere(true, registra, responsavel, resultado, aoValidar);
+}
+
+bool TVinculo::Confere(bool todos, bool registra, TResponsavel* responsavel, ResultadoValidacao& resultado,
+                       const ObservadorValidacao& aoValidar) {
     resultado = ResultadoValidacao{};
     std::unique_ptr<TResponsavel> proprio;
     if (registra && !responsavel) {
@@ -399,19 +420,43 @@ bool TVinculo::ValidaVinculos(bool registra, TResponsavel* responsavel, Resultad
         proprio->CarregaResponsavel();
         responsavel = proprio.get();
     }
+    // The workers, termination rows and employer of the links are read an employer at a
+    // time and lent to each link in turn, instead of several queries per link.
+    TLoteConferencia lote(*this);
+    struct Emprestimo {
+        TLoteConferencia*& lote;
+        ~Emprestimo() { lote = nullptr; }
+    } emprestimo{lote_};
     try {
         TTransacao tr(BD());
-        for (PrimeiroRegistro(); !Fim(); ProximoRegistro()) {
-            const std::string codigo = ValidaVinculoAtual();
-            // A check that could not read the database judged nothing.
-            if (codigo == "0144") throw EBancoDados("consistência interrompida por erro de leitura");
-            if (registra && !codigo.empty()) {
-                RegistraInconsistencia(codigo, *responsavel);
-                resultado.Registrado = true;
+        lote_ = &lote;
+        if (!todos) {
+            ConfereCarregados(lote, false, registra, responsavel, resultado, aoValidar);
+        } else {
+            // Every link, loaded an employer at a time in the order of CarregaTodos: the same
+            // pass without holding every row at once.
+            auto empregadores = BD().Query("SELECT DISTINCT NU_TIPO_INSO_EMPRA, NU_INSCRICAO "
+                                           "FROM QMDTBG04_VINCULO_EMPREGATICIO ORDER BY 1, 2");
+            for (empregadores->First(); !empregadores->Eof(); empregadores->Next()) {
+                const int tipo = empregadores->Field(0).AsInteger();
+                const int64_t numero = empregadores->Field(1).AsInt64();
+                // A failed load has been logged with its "0144"; the guard rolls back.
+                if (!Carrega("WHERE VINC.NU_TIPO_INSO_EMPRA = ? AND VINC.NU_INSCRICAO = ? "
+                             "ORDER BY VINC.NU_PIS, VINC.DT_ADMISSAO_VINCULO, VINC.NU_CATEGORIA",
+                             {tipo, static_cast<long long>(numero)}) &&
+                    !CodigoMensagem().empty())
+                    return false;
+                // With every link of the employer in the pass, flags mostly to be rewritten are
+                // cleared in one statement; the inconsistent links then get their "S".
+                lote.CarregaEmpregador(tipo, numero);
+                const bool emMassa = lote.MaioriaForaDeN();
+                if (emMassa)
+                    BD().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_VALIDACAO_VINCULO = 'N' "
+                                 "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? "
+                                 "AND IC_VALIDACAO_VINCULO IS DISTINCT FROM 'N'",
+                                 {tipo, static_cast<long long>(numero)});
+                ConfereCarregados(lote, emMassa, registra, responsavel, resultado, aoValidar);
             }
-            if (!GravaValidacao(false, !codigo.empty())) throw EBancoDados("gravação da validação falhou");
-            resultado.CodigoMensagem = codigo;
-            if (aoValidar) aoValidar(*this, codigo);
         }
         tr.Commit();
     } catch (const EBancoDados& e) {
@@ -421,6 +466,26 @@ bool TVinculo::ValidaVinculos(bool registra, TResponsavel* responsavel, Resultad
     }
     LimpaCodigoMensagem();
     return true;
+}
+
+void TVinculo::ConfereCarregados(TLoteConferencia& lote, bool limposEmMassa, bool registra, TResponsavel* responsavel,
+                                 ResultadoValidacao& resultado, const ObservadorValidacao& aoValidar) {
+    for (PrimeiroRegistro(); !Fim(); ProximoRegistro()) {
+        lote.Posiciona(Chave);
+        const std::string codigo = ValidaVinculoAtual();
+        // A check that could not read the database judged nothing.
+        if (codigo == "0144") throw EBancoDados("consistência interrompida por erro de leitura");
+        if (registra && !codigo.empty()) {
+            RegistraInconsistencia(codigo, *responsavel);
+            resultado.Registrado = true;
+        }
+        // A flag already stored as the pass would write it is left alone.
+        const bool gravado = limposEmMassa ? codigo.empty() : lote.ValidacaoGravada(Chave, !codigo.empty());
+        if (gravado) AnotaValidacao(!codigo.empty());
+        else if (!GravaValidacao(false, !codigo.empty())) throw EBancoDados("gravação da validação falhou");
+        resultado.CodigoMensagem = codigo;
+        if (aoValidar) aoValidar(*this, codigo);
+    }
 }
 
 // --- Validations ---
@@ -497,6 +562,9 @@ bool TVinculo::ValidaAdmissao(bool comTrabalhador, const std::vector<AdmissaoFol
             if (a.Pis == pis && Informada(a.Admissao) && a.Admissao < nascimento) return Falha("0443");
     }
     try {
+        TDateTime primeira = NullDate;
+        if (lote_ && lote_->PrimeiraAdmissaoPis(pis, primeira))
+            return primeira != NullDate && primeira < nascimento ? Falha("0443") : true;
         auto r = BD().Query("SELECT FIRST 1 1 FROM QMDTBG04_VINCULO_EMPREGATICIO "
                             "WHERE NU_PIS = ? AND DT_ADMISSAO_VINCULO < ?",
                             {static_cast<long long>(pis), Parametro::Data(nascimento)});
@@ -531,6 +599,9 @@ bool TVinculo::ValidaDataMovimentacao() {
     if (Informada(Opcao) && ProblemaData(Opcao) == 0 && Opcao > mov) return Falha("0426");
     if (Informada(Chave.Admissao) && mov < Chave.Admissao) return Falha("0175");
     if (mov < k16021998) return Falha("0393");
+    std::optional<int> ultima;
+    if (lote_ && lote_->UltimaCompetenciaComplemento(Chave, ultima))
+        return ultima && *ultima > AnoMes(mov) ? Falha("0441") : true;
     try {
         auto r = BD().Query("SELECT MAX(AA_COMPETENCIA * 100 + MM_COMPETENCIA) FROM QMDTBG07_COMPLEMENTO_SALDO WHERE " +
                                 FiltroChaveVinculo(""),

@@ -14,6 +14,7 @@
 namespace quil {
 
 class TEmpresa;
+class TLoteConferencia;
 class TRescisao;
 class TResponsavel;
 class TTabelasReferencia;
@@ -118,6 +119,10 @@ public:
     using ObservadorValidacao = std::function<void(TVinculo& vinculo, const std::string& codigo)>;
     bool ValidaVinculos(bool registra, TResponsavel* responsavel, ResultadoValidacao& resultado,
                         const ObservadorValidacao& aoValidar = {});
+    // The same pass over every link (what CarregaTodos loads, in its order), holding one
+    // employer's links at a time; the object is left with the last employer's.
+    bool ValidaTodos(bool registra, TResponsavel* responsavel, ResultadoValidacao& resultado,
+                     const ObservadorValidacao& aoValidar = {});
     // The checks of the pass for the current link; answers the first failing code, empty when none.
     std::string ValidaVinculoAtual();
 
@@ -153,6 +158,14 @@ private:
         codigoMensagem_ = codigo;
         return false;
     }
+    // The flag and the state in memory as the pass leaves them.
+    void AnotaValidacao(bool inconsistente);
+    bool Confere(bool todos, bool registra, TResponsavel* responsavel, ResultadoValidacao& resultado,
+                 const ObservadorValidacao& aoValidar);
+    // The pass over the loaded rows (limposEmMassa: their flags were all set to "N" already);
+    // a database failure raises EBancoDados.
+    void ConfereCarregados(TLoteConferencia& lote, bool limposEmMassa, bool registra, TResponsavel* responsavel,
+                           ResultadoValidacao& resultado, const ObservadorValidacao& aoValidar);
     bool Carrega(const std::string& resto, const Parametros& parametros);
     void AcrescentaLinha(Parametros& p) const;
     void RegistraInconsistencia(const std::string& codigo, TResponsavel& responsavel);
@@ -162,6 +175,8 @@ private:
     std::unique_ptr<TTrabalhador> trabalhador_;
     std::unique_ptr<TRescisao> rescisao_;
     const TTabelasReferencia* tabelas_ = nullptr;
+    // While the consistency pass runs: the rows it read for the current link.
+    TLoteConferencia* lote_ = nullptr;
 };
 
 }  // namespace quil

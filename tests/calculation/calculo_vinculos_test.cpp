@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "calculation/TCalculoVinculos.h"
+#include "calculation/TDiaUtil.h"
 #include "calculation/TImportaIndices.h"
+#include "calculation/TIndices.h"
 #include "calculation/TPacoteSintetico.h"
 #include "registry/TVinculo.h"
 #include "support/BancoTeste.h"
@@ -133,6 +135,110 @@ TEST_F(CalculoVinculosTest, VinculoQueFalhaNaoGravaNada) {
     auto r = db().Query("SELECT VR_DEPOSITO_RESCISAO FROM QMDTBG06_INFORMACAO_RESCISAO WHERE " + FiltroChaveVinculo(""),
                         ParametrosChave(lista[0].chave));
     EXPECT_DOUBLE_EQ(r->Field(0).AsFloat(), 1.23);
+}
+
+// Index rows read key by key as a run asks for them give every link the same components, to
+// the cent, as the whole edital held in memory, over terminations from 2020 to the edital,
+// every notice type, movement, option cohort and payment day of the window (and one payment
+// whose edital has no rows); and the run reads only a part of the edital.
+TEST_F(CalculoVinculosTest, IndicesLidosSobDemandaDaoOMesmoCalculoQueOEditalInteiro) {
+    TFonteIndicesMemoria inteiro;
+    auto g = db().Query("SELECT DT_EDITAL_GUIA, DT_VENCIMENTO, DT_RCLTO_INDICE_RESCISORIA, VR_INDICE, "
+                        "VR_INDICE_MULTA_RESCISORIA FROM QMDTBT16_INDICE_GUIA_RESCISORIA");
+    for (g->First(); !g->Eof(); g->Next())
+        inteiro.AdicionaGuia(g->Field(0).AsDateTime(), g->Field(1).AsDateTime(), g->Field(2).AsDateTime(),
+                             TIndiceGuia{g->Field(3).AsFloat(), g->Field(4).AsFloat()});
+    const char* coortes[] = {"67", "68", "69", "70", "ATE_0971", "MAIOR_0971"};
+    std::string colunas;
+    for (const char* c : coortes) colunas += std::string(", IN_JAM_OPCAO_") + c;
+    for (int v : {1, 2})
+        for (int i = 0; i < 6; ++i)
+            colunas += (i < 4 ? ", IN_SIMPLIFICADO_" : ", IN_SMPLO_") + std::to_string(v) + "_OPCAO_" + coortes[i];
+    auto s = db().Query("SELECT DT_EDITAL_SIMPLIFICADO, DT_COMPETENCIA_SIMPLIFICADO" + colunas +
+                        " FROM QMDTBT17_INDICE_SIMPLIFICADO");
+    for (s->First(); !s->Eof(); s->Next()) {
+        TIndiceSimplificado l;
+        for (int i = 0; i < 6; ++i) {
+            l.jam[i] = s->Field(2 + i).AsFloat();
+            l.correcao1[i] = s->Field(8 + i).AsFloat();
+            l.correcao2[i] = s->Field(14 + i).AsFloat();
+        }
+        inteiro.AdicionaSimplificado(s->Field(0).AsDateTime(), s->Field(1).AsDateTime(), l);
+    }
+    auto p = db().Query("SELECT DT_EDITAL_PRORATA, DT_RECOLHIMENTO_PRORATA, IN_ATRASO_MES, IN_ATRASO_1_MES, "
+                        "IN_ATRASO_2_MESES FROM QMDTBT18_INDICE_PRORATA");
+    for (p->First(); !p->Eof(); p->Next())
+        inteiro.AdicionaProRata(p->Field(0).AsDateTime(), p->Field(1).AsDateTime(),
+                                TIndiceProRata{p->Field(2).AsFloat(), p->Field(3).AsFloat(), p->Field(4).AsFloat()});
+
+    TDiaUtil dias(db());
+    TFonteIndicesBanco sobDemanda(db());
+    std::vector<int> registrosA, registrosB;
+    TCalculo a(dias, inteiro, [&](int m) { registrosA.push_back(m); });
+    TCalculo b(dias, sobDemanda, [&](int m) { registrosB.push_back(m); });
+
+    const char* movimentos[] = {"I1", "I2", "I4", "L", "I3"};
+    const int categorias[] = {1, 4, 6, 7, 5, 3};
+    const TDateTime opcoes[] = {D(1, 3, 1967), D(1, 6, 1968), D(1, 1, 1969), D(1, 1, 1970),
+                                D(22, 9, 1971), D(23, 9, 1971), D(1, 1, 2010), D(1, 1, 1965)};
+    const TDateTime pagamentos[] = {D(10, 5, 2024), D(15, 5, 2024), D(31, 5, 2024), D(7, 6, 2024), D(9, 6, 2024),
+                                    D(9, 5, 2024)};
+    int n = 0, calculados = 0, atrasados = 0;
+    for (TDateTime termino = D(1, 1, 2020); termino <= D(31, 5, 2024); termino += 9)
+        for (TDateTime pagamento : pagamentos) {
+            if (termino >= pagamento) continue;
+            TEntradaCalculo e;
+            e.pagamento = pagamento;
+            e.termino = termino;
+            e.avisoPrevio = n % 4;
+            e.movimentacao = movimentos[n % 5];
+            e.categoria = categorias[n % 6];
+            e.tipoInscricao = 1 + n % 2;
+            e.opcao = opcoes[n % 8];
+            e.fpas = n % 7 == 0 ? 868 : (n % 3 == 0 ? 604 : 507);
+            e.simples = 1 + n % 6;
+            if (n % 11 == 0) {
+                e.dissidio = termino + 40;
+                e.valorDissidio = 20000;
+            }
+            e.remuneracaoAnterior = 1500 + n % 97;
+            e.remuneracaoRescisao = 800 + n % 53;
+            e.valorAvisoPrevio = e.avisoPrevio == 2 ? 1500 : 0;
+            e.saldoRescisorio = 5000 + (n % 13) * 100;
+            e.origemSaldo = n % 5 == 0 ? 'C' : 'E';
+            if (e.origemSaldo == 'C') e.creditoJuros = D(10, 1 + n % 12, 2021 + n % 3);
+            e.complementoSaldo = n % 4 == 0 ? 120 : 0;
+            ++n;
+
+            SCOPED_TRACE("vínculo " + std::to_string(n));
+            const bool okA = a.CalculaVinculo(e);
+            ASSERT_EQ(b.CalculaVinculo(e), okA);
+            ASSERT_EQ(b.Erro(), a.Erro());
+            EXPECT_EQ(b.JamSaldo(), a.JamSaldo());
+            EXPECT_EQ(b.Total(), a.Total());
+            for (int i = 0; i < 4; ++i) {
+                const Componente &x = a.Componentes()[i], &y = b.Componentes()[i];
+                EXPECT_EQ(y.DataDevida, x.DataDevida) << i;
+                EXPECT_EQ(y.Deposito, x.Deposito) << i;
+                EXPECT_EQ(y.Jam, x.Jam) << i;
+                EXPECT_EQ(y.Contribuicao, x.Contribuicao) << i;
+                EXPECT_EQ(y.MultaContribuicao, x.MultaContribuicao) << i;
+                EXPECT_EQ(y.Multa, x.Multa) << i;
+                EXPECT_EQ(y.BaseMulta, x.BaseMulta) << i;
+                EXPECT_EQ(y.IndEmDia, x.IndEmDia) << i;
+                EXPECT_EQ(y.Sucesso, x.Sucesso) << i;
+                EXPECT_EQ(y.memoria.indice, x.memoria.indice) << i;
+                EXPECT_EQ(y.memoria.fatorJam, x.memoria.fatorJam) << i;
+                if (x.Sucesso && x.IndEmDia == 'N' && x.memoria.indice > 0) ++atrasados;
+            }
+            if (okA) ++calculados;
+        }
+    EXPECT_EQ(registrosB, registrosA);
+    // The table exercises the lookups: computed links, late components, failed ones.
+    EXPECT_GT(calculados, n / 4);
+    EXPECT_GT(atrasados, n);
+    EXPECT_LT(calculados, n);
+    EXPECT_LT(sobDemanda.LinhasLidas(), static_cast<size_t>(teste::ContaLinhas(db(), "QMDTBT16_INDICE_GUIA_RESCISORIA")));
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ TEST_F(IbxUtilsTest, CursorMarcaFimAoAvancarDaUltimaLinha) {
     EXPECT_TRUE(vazio->FieldByName("ID").IsNull());
 }
 
-// Row by row: each row replaces the previous one in place (a NULL after a text reads NULL), and
-// an error raised while reading closes the cursor, so that the same statement runs again.
+// Row by row: every row in order with its own values (a NULL after a text reads NULL), and an
+// error raised while reading closes the cursor, so that the same statement runs again.
 TEST_F(IbxUtilsTest, PercorreEntregaLinhaALinha) {
     db_.ExecSQL("INSERT INTO T (ID, NOME, VALOR) VALUES (1, 'um nome mais longo que o texto curto', 1.5)");
     db_.ExecSQL("INSERT INTO T (ID) VALUES (2)");
@@ -130,6 +130,20 @@ TEST_F(IbxUtilsTest, PercorreEntregaLinhaALinha) {
     vistos.clear();
     db_.Percorre(sql, {1}, le);
     EXPECT_EQ(vistos.size(), 2u);
+}
+
+// Fields are found by name in any order of reading, and a name the select repeats answers its
+// first column, whatever was read before it.
+TEST_F(IbxUtilsTest, CampoPorNomeEmQualquerOrdemEComNomeRepetido) {
+    db_.ExecSQL("INSERT INTO T (ID, NOME) VALUES (7, 'SETE')");
+    auto r = db_.Query("SELECT ID, NOME, ID * 10 AS ID, 'X' AS OUTRO FROM T");
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_EQ(r->FieldByName("nome").AsString(), "SETE");
+        EXPECT_EQ(r->FieldByName("ID").AsInteger(), 7);
+        EXPECT_EQ(r->FieldByName("OUTRO").AsString(), "X");
+        EXPECT_EQ(r->FieldByName("Id").AsInteger(), 7);
+    }
+    EXPECT_THROW(r->FieldByName("AUSENTE"), std::out_of_range);
 }
 
 TEST_F(IbxUtilsTest, ForaDeUmBlocoCadaComandoConfirmaSozinho) {

@@ -4,11 +4,14 @@
 
 #include <functional>
 #include <map>
-#include <vector>
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/Formatacao.h"
 #include "core/Validacao.h"
+#include "registry/TEmpresa.h"
 #include "registry/TInconsistencia.h"
 #include "registry/TRescisao.h"
 #include "registry/TTabelasReferencia.h"
@@ -700,6 +703,181 @@ TEST_F(VinculoTest, PassoDeConsistenciaMarcaExatamenteOsInconsistentes) {
     EXPECT_EQ(Conta(db(), "SELECT COUNT(*) FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE IC_VALIDACAO_VINCULO = 'S' "
                           "AND IC_ESTADO_MOVIMENTO = 0"),
               4);
+}
+
+// The pass reads workers, termination rows and employers an employer at a time; every link must
+// get the code, the flag, the state and the record it gets when read on its own. The links
+// cover the rules that look at those rows and at other tables, rows the batch lacks, and every
+// stored flag and state.
+TEST_F(VinculoTest, PassoPorEmpregadorDaOMesmoResultadoQueVinculoAVinculo) {
+    struct Variante {
+        const char* nome;
+        bool domestico;
+        std::function<void(TTrabalhador&)> muda;
+        std::function<void(const ChaveVinculo&)> depois;  // stored rows changed after the insert
+    };
+    auto sql = [](const char* comando) {
+        return [comando](const ChaveVinculo& k) { db().ExecSQL(std::string(comando) + FiltroChaveVinculo(""), ParametrosChave(k)); };
+    };
+    const std::vector<Variante> variantes = {
+        {"válido", false, nullptr, nullptr},
+        {"doméstico válido", true, nullptr, nullptr},
+        {"categoria 1 no empregador doméstico", true,
+         [](TTrabalhador& t) {
+             t.Vinculo().Chave.Categoria = 1;
+             t.Vinculo().Cbo = "002238";
+             t.Vinculo().Movimentacao = "I1";
+         },
+         nullptr},
+        {"doméstico no empregador rural", true, [](TTrabalhador& t) { t.Vinculo().Chave.Inscricao = kCeiRural; }, nullptr},
+        {"categoria 5 com saldo informado", false,
+         [](TTrabalhador& t) {
+             t.Vinculo().Chave.Categoria = 5;
+             t.Ctps = t.SerieCtps = "";
+             t.Vinculo().Rescisao().OrigemSaldo = "E";
+         },
+         nullptr},
+        {"I3 com saldo", false,
+         [](TTrabalhador& t) {
+             t.Vinculo().Movimentacao = "I3";
+             t.Vinculo().Rescisao().SaldoRescisorio = 10;
+         },
+         nullptr},
+        {"admitido noutro empregador antes de nascer", false, nullptr,
+         [](const ChaveVinculo& k) {
+             db().ExecSQL("INSERT INTO QMDTBG04_VINCULO_EMPREGATICIO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                          "NU_CATEGORIA, DT_ADMISSAO_VINCULO, CO_MOVIMENTACAO) VALUES (2, ?, ?, 1, ?, 'I1')",
+                          {static_cast<long long>(kCeiRural), static_cast<long long>(k.Pis), Parametro::Data(D(1, 1, 1969))});
+         }},
+        {"complemento depois do desligamento", false, nullptr,
+         [](const ChaveVinculo& k) {
+             Parametros p = ParametrosChave(k);
+             p.insert(p.end(), {2020, 7});
+             db().ExecSQL("INSERT INTO QMDTBG07_COMPLEMENTO_SALDO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                          "NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, MM_COMPETENCIA) "
+                          "VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
+                          p);
+         }},
+        {"complemento do mês do desligamento", false, nullptr,
+         [](const ChaveVinculo& k) {
+             Parametros p = ParametrosChave(k);
+             p.insert(p.end(), {2020, 6});
+             db().ExecSQL("INSERT INTO QMDTBG07_COMPLEMENTO_SALDO (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                          "NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_COMPLEMENTO, AA_COMPETENCIA, MM_COMPETENCIA) "
+                          "VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
+                          p);
+         }},
+        {"banco gravado com um dígito", false, nullptr,
+         sql("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET NU_BANCO_CONTA = '1', NU_AGENCIA_CONTA = '123', "
+             "NU_CONTA_BANCARIA = '456' WHERE ")},
+        {"sem linha do trabalhador", false, nullptr,
+         [](const ChaveVinculo& k) {
+             db().ExecSQL("DELETE FROM QMDTBG03_EMPREGADO WHERE NU_PIS = ?", {static_cast<long long>(k.Pis)});
+         }},
+        {"sem linha da rescisão", false, nullptr, sql("DELETE FROM QMDTBG06_INFORMACAO_RESCISAO WHERE ")},
+        {"movimentação desconhecida", false, nullptr,
+         sql("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET CO_MOVIMENTACAO = 'Z9' WHERE ")},
+        {"CTPS curta", false,
+         [](TTrabalhador& t) {
+             t.Ctps = "123";
+             t.SerieCtps = "7";
+         },
+         nullptr},
+        {"nome inválido", false, [](TTrabalhador& t) { t.Nome = "J SILVA"; }, nullptr},
+        {"CPF errado", false, [](TTrabalhador& t) { t.Cpf = "12345678900"; }, nullptr},
+        {"remuneração abaixo do mínimo", false, [](TTrabalhador& t) { t.Vinculo().Rescisao().RemuneracaoAnterior = 1; },
+         nullptr},
+    };
+    // Each variant twice, with the flags and states of the links in turn.
+    const char* flags[] = {nullptr, "S", "N"};
+    std::map<ChaveVinculo, std::pair<const char*, int>> guardado;  // flag and state before the pass
+    int n = 0;
+    for (int volta = 0; volta < 2; ++volta)
+        for (const Variante& var : variantes) {
+            TTrabalhador t(db());
+            Preenche(t, Pis(std::to_string(1300000000 + n)), var.domestico);
+            if (var.muda) var.muda(t);
+            ASSERT_TRUE(t.Inclui()) << var.nome;
+            const ChaveVinculo k = t.Vinculo().Chave;
+            if (var.depois) var.depois(k);
+            guardado[k] = {flags[n % 3], (n / 3) % 3};
+            ++n;
+        }
+    auto restaura = [&] {
+        db().ExecSQL("DELETE FROM QMDTBG18_INCONSISTENCIA_ARQUIVO");
+        for (const auto& [k, g] : guardado) {
+            Parametros p = {g.first ? Parametro(g.first) : Parametro::Nulo(), g.second};
+            for (auto& c : ParametrosChave(k)) p.push_back(c);
+            db().ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_VALIDACAO_VINCULO = ?, "
+                         "IC_ESTADO_MOVIMENTO = ? WHERE " + FiltroChaveVinculo(""),
+                         p);
+        }
+    };
+    restaura();
+
+    // Each link read and checked on its own.
+    using Resultado = std::tuple<std::string, std::string, std::string>;  // code, worker, employer
+    auto texto = [](const ChaveVinculo& k) {
+        return std::to_string(k.TipoInscricao) + "/" + std::to_string(k.Inscricao) + "/" + std::to_string(k.Pis) + "/" +
+               std::to_string(k.Categoria) + "/" + FormataDataHora("dd/mm/yyyy", k.Admissao);
+    };
+    std::map<std::string, Resultado> esperado;
+    // The closing inconsistency of each inconsistent link: PIS, code, worker, employer.
+    std::multiset<std::tuple<int64_t, int, std::string, std::string>> registrosEsperados;
+    TVinculo sozinho(db());
+    sozinho.DefineTabelas(tabelas_);
+    ASSERT_TRUE(sozinho.CarregaTodos());
+    for (sozinho.PrimeiroRegistro(); !sozinho.Fim(); sozinho.ProximoRegistro()) {
+        const Resultado e{sozinho.ValidaVinculoAtual(), sozinho.Trabalhador().Nome, sozinho.Empresa().RazaoSocial};
+        esperado[texto(sozinho.Chave)] = e;
+        if (!std::get<0>(e).empty())
+            registrosEsperados.insert({sozinho.Chave.Pis, std::stoi(std::get<0>(e)), std::get<1>(e), std::get<2>(e)});
+    }
+    ASSERT_EQ(esperado.size(), guardado.size() + 2);  // and the two links admitted before birth
+    std::set<std::string> codigos;
+    for (const auto& [k, e] : esperado) codigos.insert(std::get<0>(e));
+    for (const char* c : {"", "0431", "0424", "0481", "0483", "0443", "0441", "0032", "0109", "0338", "0093", "0038"})
+        EXPECT_TRUE(codigos.count(c)) << "nenhum vínculo deu " << c;
+
+    // The pass over the loaded links, and over every link an employer at a time.
+    for (bool todos : {false, true}) {
+        SCOPED_TRACE(todos ? "ValidaTodos" : "ValidaVinculos");
+        restaura();
+        TVinculo v(db());
+        v.DefineTabelas(tabelas_);
+        std::map<std::string, Resultado> obtido;
+        ResultadoValidacao r;
+        auto ouve = [&](TVinculo& l, const std::string& c) {
+            obtido[texto(l.Chave)] = {c, l.Trabalhador().Nome, l.Empresa().RazaoSocial};
+        };
+        if (todos) {
+            ASSERT_TRUE(v.ValidaTodos(true, nullptr, r, ouve));
+        } else {
+            ASSERT_TRUE(v.CarregaTodos());
+            ASSERT_TRUE(v.ValidaVinculos(true, nullptr, r, ouve));
+        }
+        EXPECT_EQ(obtido, esperado);
+
+        auto linhas = db().Query("SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, "
+                                 "IC_VALIDACAO_VINCULO, IC_ESTADO_MOVIMENTO FROM QMDTBG04_VINCULO_EMPREGATICIO");
+        for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+            const ChaveVinculo k{linhas->Field(0).AsInteger(), linhas->Field(1).AsInt64(), linhas->Field(2).AsInt64(),
+                                 linhas->Field(3).AsInteger(), linhas->Field(4).AsDateTime()};
+            SCOPED_TRACE(texto(k));
+            const bool inconsistente = !std::get<0>(esperado.at(texto(k))).empty();
+            const int antes = guardado.count(k) ? guardado.at(k).second : 0;
+            EXPECT_EQ(linhas->Field(5).AsString(), inconsistente ? "S" : "N");
+            EXPECT_EQ(linhas->Field(6).AsInteger(), inconsistente && antes == emParticipante ? 0 : antes);
+        }
+        std::multiset<std::tuple<int64_t, int, std::string, std::string>> registros;
+        auto achados = db().Query("SELECT CO_PIS_INCONSISTENCIA, NU_MENSAGEM, NO_EMPREGADO, NO_RAZAO_SOCIAL "
+                                  "FROM QMDTBG18_INCONSISTENCIA_ARQUIVO");
+        for (achados->First(); !achados->Eof(); achados->Next())
+            registros.insert({ParaInteiro64(achados->Field(0).AsString()), achados->Field(1).AsInteger(),
+                              std::string(Apara(achados->Field(2).AsString())),
+                              std::string(Apara(achados->Field(3).AsString()))});
+        EXPECT_EQ(registros, registrosEsperados);
+    }
 }
 
 TEST_F(VinculoTest, SaldosRecalculadosSoNoEscopoEPoupandoDeclaradosEFechados) {
