@@ -280,6 +280,20 @@ const std::vector<Caso>& Casos() {
         {"desmarcar sem QUIL.ini", E::SemIni, {"desmarcar", "--todos"}, 1},
         {"desmarcar banco em uso", E::Importada, {"desmarcar", "--todos"}, 1, "já está aberto", true},
         {"marcar banco em uso", E::Importada, {"--sim", "marcar", "--todos"}, 1, "já está aberto", true},
+
+        // Needs no program folder and no database.
+        {"guia-barras", E::Inexistente,
+         {"guia-barras", "1.234,56", "15/06/2004", "--identificador", "00013784512343213"}, 0,
+         "858700000120 345602392003 406150001376 845123432139"},
+        {"guia-barras identificador novo", E::Nova, {"guia-barras", "0,01", "13/12/2026"}, 0, "Código de barras: 858"},
+        {"guia-barras banco em uso", E::Nova, {"guia-barras", "1234,5", "13/12/2026"}, 0, "00000123450", true},
+        {"guia-barras valor invalido", E::Nova, {"guia-barras", "1.23,4", "15/06/2004"}, 1, "Valor inválido"},
+        {"guia-barras data invalida", E::Nova, {"guia-barras", "10", "31/02/2024"}, 1, "Data de pagamento inválida"},
+        {"guia-barras identificador invalido", E::Nova,
+         {"guia-barras", "10", "15/06/2004", "--identificador", "00013784512343210"}, 1, "Identificador inválido"},
+        {"guia-barras sem argumento", E::Nova, {"guia-barras"}, 2},
+        {"guia-barras saida fechada", E::Nova, {"guia-barras", "10", "15/06/2004"}, 1, nullptr, false,
+         Stdout::PipeFechado},
     };
     return casos;
 }
