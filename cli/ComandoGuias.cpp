@@ -21,7 +21,7 @@ const char* kAjudaGuiaBarras =
     "já emitida podem ser conferidos.\n"
     "Saída: 0 mostrado; 1 valor, data ou identificador recusados; 2 uso errado.\n";
 
-// "1.234,56", "1234,56", "1234,5" or "1234" in whole cents, without floating point. Points
+// Reais as typed ("1.234,56", "1234,56", "1234,5", 1234) in whole cents, without floating point. Points
 // group thousands only in threes; at most two decimals.
 std::optional<int64_t> CentavosDoTexto(const std::string& texto) {
     const size_t virgula = texto.find(',');
