@@ -7,7 +7,7 @@ PACOTES=(g++ cmake make pkg-config
   libzip-dev zipcmp zipmerge ziptool
   qt6-base-dev qt6-translations-l10n libgl-dev libzint-dev
   libgtest-dev libgmock-dev libicu-dev
-  fonts-dejavu-core xvfb xauth poppler-utils)
+  fonts-dejavu-core xvfb xauth poppler-utils zbar-tools)
 
 faltando=()
 for p in "${PACOTES[@]}"; do

@@ -24,6 +24,7 @@
 #include "files/GeradorFolha.h"
 #include "files/LeiauteFolha.h"
 #include "support/BancoTeste.h"
+#include "transmission/TProtocolo.h"
 
 extern char** environ;
 
@@ -122,6 +123,7 @@ enum class Estado {
     Nova,         // iniciar only: no index package, no employer
     Indices,      // with an index package, nothing imported, no collection
     Importada,    // a payroll file imported (collection open) and every link marked
+    Protocolos,   // Nova with two sent files: one returned and accepted, one waiting
 };
 
 const char* const kRecolhimento = "15/05/2024";  // a business day of the 05/2024 edital's window
@@ -147,6 +149,8 @@ protected:
         fs::copy(r + "modelos/indices", r + "modelos/importada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "importar", r + "ZEVO.RE"}), "importar");
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "--sim", "marcar", "--todos"}), "marcar");
+        fs::copy(r + "modelos/nova", r + "modelos/protocolos", fs::copy_options::recursive);
+        GravaProtocolos(r + "modelos/protocolos/QUIL/BD/ZEVO.FDB");
 
         // A file refused line after line: hundreds of findings to list.
         TOpcoesGeradorFolha op;
@@ -161,6 +165,30 @@ protected:
         });
         fs::create_directories(r + "corrompido");
         std::ofstream(r + "corrompido/IndicesZEVO.zip", std::ios::binary) << "não é um zip";
+    }
+    // No command sends files yet: the protocols are written as the senders write them.
+    static void GravaProtocolos(const std::string& banco) {
+        TIbxUtils db;
+        db.DefineBanco(banco, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        db.Connect();
+        {
+            TProtocolo p(db);
+            p.NumeroTipoArquivo = tpRescisao;
+            p.CodigoProtocolo = "1234.5678.9012.3456";
+            p.DataEnvioProtocolo = EncodeDate(2024, 5, 20) + EncodeTime(14, 3, 27);
+            p.IdentificadorArquivo = "000000000000042";
+            ASSERT_TRUE(p.Inclui());
+            ASSERT_TRUE(p.MarcaRetorno(true, EncodeDate(2024, 5, 22) + EncodeTime(9, 0, 0)));
+        }
+        {
+            TProtocolo p(db);
+            p.NumeroTipoArquivo = tpSolicitacaoSaldo;
+            p.CodigoProtocolo = "98765432";
+            p.DataEnvioProtocolo = EncodeDate(2024, 5, 10) + EncodeTime(8, 0, 1);
+            p.IdentificadorArquivo = "7";
+            ASSERT_TRUE(p.Inclui());
+        }
+        db.Disconnect();
     }
     static void TearDownTestSuite() {
         delete raiz_;
@@ -180,6 +208,7 @@ protected:
         case Estado::Nova: modelo = "nova"; break;
         case Estado::Indices: modelo = "indices"; break;
         case Estado::Importada: modelo = "importada"; break;
+        case Estado::Protocolos: modelo = "protocolos"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
         fs::remove_all(destino + "/QUIL/LOCK", ec);
@@ -280,6 +309,29 @@ const std::vector<Caso>& Casos() {
         {"desmarcar sem QUIL.ini", E::SemIni, {"desmarcar", "--todos"}, 1},
         {"desmarcar banco em uso", E::Importada, {"desmarcar", "--todos"}, 1, "já está aberto", true},
         {"marcar banco em uso", E::Importada, {"--sim", "marcar", "--todos"}, 1, "já está aberto", true},
+
+        // Needs no program folder and no database.
+        {"guia-barras", E::Inexistente,
+         {"guia-barras", "1.234,56", "15/06/2004", "--identificador", "00013784512343213"}, 0,
+         "858700000120 345602392003 406150001376 845123432139"},
+        {"guia-barras identificador novo", E::Nova, {"guia-barras", "0,01", "13/12/2026"}, 0, "Código de barras: 858"},
+        {"guia-barras banco em uso", E::Nova, {"guia-barras", "1234,5", "13/12/2026"}, 0, "00000123450", true},
+        {"guia-barras valor invalido", E::Nova, {"guia-barras", "1.23,4", "15/06/2004"}, 1, "Valor inválido"},
+        {"guia-barras data invalida", E::Nova, {"guia-barras", "10", "31/02/2024"}, 1, "Data de pagamento inválida"},
+        {"guia-barras identificador invalido", E::Nova,
+         {"guia-barras", "10", "15/06/2004", "--identificador", "00013784512343210"}, 1, "Identificador inválido"},
+        {"guia-barras sem argumento", E::Nova, {"guia-barras"}, 2},
+        {"guia-barras saida fechada", E::Nova, {"guia-barras", "10", "15/06/2004"}, 1, nullptr, false,
+         Stdout::PipeFechado},
+
+        {"protocolos", E::Protocolos, {"protocolos"}, 0, "Arquivo de Recolhimento Rescisório"},
+        {"protocolos nenhum", E::Nova, {"protocolos"}, 0, "Nenhum protocolo registrado"},
+        {"protocolos sem QUIL.ini", E::SemIni, {"protocolos"}, 1, "QUIL.ini"},
+        {"protocolos pasta inexistente", E::Inexistente, {"protocolos"}, 1, "QUIL.ini"},
+        {"protocolos banco em uso", E::Protocolos, {"protocolos"}, 1, "já está aberto", true},
+        {"protocolos saida fechada", E::Protocolos, {"protocolos"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"protocolos ajuda", E::SemIni, {"protocolos", "--help"}, 0, "Uso: quilctl protocolos"},
+        {"protocolos opcao", E::Protocolos, {"protocolos", "--x"}, 2},
     };
     return casos;
 }
@@ -349,6 +401,16 @@ TEST(Quil, OpcoesSemTelaESemTela) {
         EXPECT_EQ(e.codigo, c.saida) << e.saida;
         EXPECT_NE(e.saida.find(c.contem), std::string::npos) << e.saida;
     }
+}
+
+TEST_F(QuilctlTest, ProtocolosListaTipoDatasIdentificadorEValidadeSoDepoisDoRetorno) {
+    const Execucao e = Roda("quilctl", {"--home", Pasta(Estado::Protocolos, "protocolos"), "protocolos"});
+    ASSERT_EQ(e.codigo, 0) << e.saida;
+    EXPECT_EQ(e.saida,
+              "Tipo\tDescrição\tProtocolo\tEnvio\tIdentificador\tRetorno\tVálido\n"
+              "3\tArquivo de Recolhimento Rescisório\t1234567890123456\t20/05/2024 14:03:27\t000000000000042\t"
+              "22/05/2024\tS\n"
+              "7\tSolicitação de Saldo Rescisório\t98765432\t10/05/2024 08:00:01\t7\t\t\n");
 }
 
 TEST_F(QuilctlTest, SubstituicaoGuardaOBancoAnteriorComSeusDados) {
