@@ -556,6 +556,7 @@ bool Serve(const LeiauteEntrada& l, const Parametros& p) {
 
 // Writes the values into a buffer of the layout's size.
 void PreencheEntrada(const LeiauteEntrada& l, const Parametros& p, unsigned char* buf) {
+    if (l.tamanho == 0) return;  // a statement without parameters: no buffer at all
     std::memset(buf, 0, l.tamanho);
     for (size_t i = 0; i < p.size(); ++i) {
         const Parametro& v = p[i];

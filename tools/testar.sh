@@ -17,6 +17,10 @@ cmake --build build-san -j"$(nproc)"
 # engine and the toolkit, which we do not build, are theirs (tools/lsan.supp).
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=86:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
+# Thread-local storage is not a root of the leak search: walking the threads' dynamic TLS makes
+# the checker's tracer fault at exit when the toolkit's event library is loaded ("Tracer caught
+# signal 11"), which fails a test that found nothing. Memory held only through TLS is reported
+# instead, which hides no leak; the libraries' own is in tools/lsan.supp.
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0:use_tls=0"
 cd build-san
 ctest --output-on-failure -j"$(nproc)" --timeout 1800
