@@ -22,19 +22,15 @@ NOME=${5:-A}
 for programa in quil quilctl gera_folha pacote_indices; do
   [ -x "$BIN/$programa" ] || { echo "Não encontrado: $BIN/$programa (compile antes)." >&2; exit 2; }
 done
-[ -x /usr/bin/time ] || { echo "Falta /usr/bin/time (pacote time)." >&2; exit 2; }
+source "$RAIZ/bench/programa_quilctl.sh"
 
 TRABALHO=$(mktemp -d /tmp/quil_bench_janela.XXXXXX)
 trap 'rm -rf "$TRABALHO"' EXIT
-PROGRAMA="$TRABALHO/programa"
+PROGRAMA="$TRABALHO/folha"
 
 echo "Preparando: pasta do programa, pacote de índices e folha de $E x $V vínculos ..."
-"$BIN/quilctl" --home "$PROGRAMA" iniciar > /dev/null 2>&1
-"$BIN/pacote_indices" --edital 05/2024 --saida "$TRABALHO/IndicesZEVO.zip" > /dev/null
-"$BIN/quilctl" --home "$PROGRAMA" indices "$TRABALHO/IndicesZEVO.zip" > /dev/null
-"$BIN/gera_folha" "$TRABALHO/ZEVO.RE" --empregadores "$E" --vinculos "$V" --complementos 10 \
-  --recolhimento 15/05/2024 > /dev/null
-"$BIN/quilctl" --home "$PROGRAMA" importar "$TRABALHO/ZEVO.RE" > /dev/null 2>&1
+prepara_indices "$TRABALHO"
+prepara_folha "$TRABALHO" folha "$E" "$V"
 echo "Vínculos na árvore: $("$BIN/quilctl" --home "$PROGRAMA" arvore 2> /dev/null | awk -F'\t' '$2 == "F"' | wc -l); texto procurado: $NOME"
 
 if command -v xvfb-run > /dev/null; then

@@ -15,19 +15,15 @@ RAIZ=$(cd "$(dirname "$0")/.." && pwd)
 E=${1:-200}
 V=${2:-500}
 BIN=$(cd "${3:-$RAIZ/build/bin}" && pwd)
-[ -x /usr/bin/time ] || { echo "Falta /usr/bin/time (pacote time)." >&2; exit 2; }
+source "$RAIZ/bench/programa_quilctl.sh"
 
 TRABALHO=$(mktemp -d /tmp/quil_bench_marcacao.XXXXXX)
 trap 'rm -rf "$TRABALHO"' EXIT
-PROGRAMA="$TRABALHO/programa"
+PROGRAMA="$TRABALHO/folha"
 
 echo "Preparando: pasta do programa, pacote de índices e folha de $E x $V vínculos importada ..."
-"$BIN/quilctl" --home "$PROGRAMA" iniciar > /dev/null 2>&1
-"$BIN/pacote_indices" --edital 05/2024 --saida "$TRABALHO/IndicesZEVO.zip" > /dev/null
-"$BIN/quilctl" --home "$PROGRAMA" indices "$TRABALHO/IndicesZEVO.zip" > /dev/null
-"$BIN/gera_folha" "$TRABALHO/ZEVO.RE" --empregadores "$E" --vinculos "$V" --complementos 10 \
-  --recolhimento 15/05/2024 > /dev/null
-"$BIN/quilctl" --home "$PROGRAMA" importar "$TRABALHO/ZEVO.RE" > /dev/null 2>&1
+prepara_indices "$TRABALHO"
+prepara_folha "$TRABALHO" folha "$E" "$V"
 
 # Runs quilctl with the given arguments; leaves "seconds peak_kB cpu_seconds" in $TRABALHO/tempo.
 mede() {
