@@ -309,6 +309,8 @@ const std::vector<Caso>& Casos() {
         {"desmarcar sem QUIL.ini", E::SemIni, {"desmarcar", "--todos"}, 1},
         {"desmarcar banco em uso", E::Importada, {"desmarcar", "--todos"}, 1, "já está aberto", true},
         {"marcar banco em uso", E::Importada, {"--sim", "marcar", "--todos"}, 1, "já está aberto", true},
+        {"marcar saida fechada", E::Importada, {"--sim", "marcar", "--todos"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"marcar opcao", E::Importada, {"--sim", "marcar", "--x"}, 2},
 
         // Needs no program folder and no database.
         {"guia-barras", E::Inexistente,
