@@ -842,6 +842,8 @@ int TfrmPrincipal::Caixa(const std::string& texto, int tipo, unsigned botoes, in
 
 void TfrmPrincipal::VersaoFutura() { Caixa(TextoVersaoFutura(), mtInformacao, kBotoesOK, mbOK); }
 
+void TfrmPrincipal::SimulaMovimento(int, const ChaveVinculo&) { VersaoFutura(); }
+
 std::vector<QWidget*> TfrmPrincipal::ControlesTela() const {
     return {tab_, tv_, menuBar(), barra_, painelDireito_};
 }

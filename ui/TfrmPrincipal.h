@@ -190,6 +190,9 @@ private:
     void Comando(const std::function<void()>& trabalho);
     int Caixa(const std::string& texto, int tipo, unsigned botoes, int padrao);
     void VersaoFutura();
+    // The simulation of the open collection: scope 0 every participating link, 1 the employer
+    // of chave, 2 the link of chave. Shared by the collection frame and the tree's menus.
+    void SimulaMovimento(int escopo, const ChaveVinculo& chave);
     std::vector<QWidget*> ControlesTela() const;
     void HabilitaTela(bool habilita, bool painel);
 
