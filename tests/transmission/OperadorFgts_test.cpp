@@ -228,6 +228,24 @@ TEST_F(OperadorFgts, ProcessarCompletaCadaRegistro10EMantemORestoByteAByte) {
     EXPECT_NE(Roda(ferramenta_ + "listar-enviados", saida).find("GRP"), std::string::npos);
 }
 
+// The mark that a protocol was answered stays only with a deposited answer, and is per kind.
+TEST_F(OperadorFgts, MarcaDeRespostaSoComODeposito) {
+    const std::string protocolo = Envia(Rescisorio(), "GER");
+    TCaixaPostal caixa((raiz_ / "tev").string());
+    int32_t id = 0;
+    std::string erro;
+    EXPECT_FALSE(caixa.Responde(protocolo, "GRP", "x", "A.RET", "31/02/2024", false, id, erro));
+    EXPECT_FALSE(caixa.Respondido(protocolo, "GRP")) << "a refused deposit leaves it waiting";
+    ASSERT_TRUE(caixa.Responde(protocolo, "GRP", "x", "A.RET", "01/02/2024", false, id, erro)) << erro;
+    EXPECT_TRUE(caixa.Respondido(protocolo, "GRP"));
+    EXPECT_FALSE(caixa.Respondido(protocolo, "GRR"));
+    EXPECT_FALSE(caixa.Responde(protocolo, "GRP", "y", "B.RET", "01/02/2024", false, id, erro));
+    EXPECT_NE(erro.find("já foi respondido"), std::string::npos) << erro;
+    EXPECT_TRUE(caixa.Responde(protocolo, "GRP", "y", "B.RET", "01/02/2024", true, id, erro)) << erro;
+    EXPECT_EQ(Entrada("GRP"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_FALSE(caixa.Responde("../" + protocolo, "GRP", "z", "C.RET", "01/02/2024", true, id, erro));
+}
+
 TEST_F(OperadorFgts, EnvioForaDoLeiauteERecusadoSemResposta) {
     struct Caso {
         const char* nome;
