@@ -313,7 +313,7 @@ bool TArqRescisorio::Processa() {
         else if (CodigoMensagem().empty()) DefineCodigoMensagem("0250");
         throw TAbortaArquivo{};
     };
-    const std::string provisoria = FormataLinhaDigitavel(LinhaProvisoria());
+    const std::string provisoria = LinhaProvisoria();
     const TDateTime envioProvisorio = TProtocolo::DataEnvioProvisoria();
     const std::string xx = TProtocolo::kProtocoloProvisorio;
 

@@ -54,16 +54,27 @@ TResultadoFechamento TFechamento::Fecha(const Confirmacao& confirma, const Esper
     }
     TParticipacao participacao(db_, arvore_);
     bool recusou = false;
-    for (const TRecArvore& e : participantes) {
-        TVinculo vinculo(db_);
-        vinculo.Chave = e.Chave();
-        vinculo.CarregaPorChave();
-        std::vector<std::string> recusas;
-        if (participacao.PodeParticipar(2, vinculo, "FECHAMENTO", &responsavel, &recusas)) continue;
-        recusou = true;
-        if (recusas.empty()) recusas.push_back(participacao.CodigoMensagem());
-        for (const std::string& c : recusas) r.Recusas.push_back({e.Chave(), c});
-        participacao.DesmarcaVinculo(e.No);
+    // One transaction for the whole check: a transaction per statement would make the engine
+    // write its header page thousands of times. A failure rolls the refusals back with it, and
+    // the tree, changed on the way, is read again.
+    try {
+        TTransacao transacao(db_);
+        for (const TRecArvore& e : participantes) {
+            TVinculo vinculo(db_);
+            vinculo.Chave = e.Chave();
+            vinculo.CarregaPorChave();
+            std::vector<std::string> recusas;
+            if (participacao.PodeParticipar(2, vinculo, "FECHAMENTO", &responsavel, &recusas)) continue;
+            recusou = true;
+            if (recusas.empty()) recusas.push_back(participacao.CodigoMensagem());
+            for (const std::string& c : recusas) r.Recusas.push_back({e.Chave(), c});
+            participacao.DesmarcaVinculo(e.No);
+        }
+        transacao.Commit();
+    } catch (...) {
+        if (db_.InTransaction()) db_.Rollback();
+        arvore_.RecarregaArvore();
+        throw;
     }
     if (recusou) {
         r.desfecho = D::Recusados;
