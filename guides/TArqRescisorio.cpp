@@ -511,7 +511,12 @@ bool TArqRescisorio::Processa() {
             exige(m.protocolo.ConfirmaProvisorio(), "0250");
             // The closed links and the end of the collection go with the file, so that no crash
             // can leave a sent file with its links still open.
-            db.ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2 WHERE IC_ESTADO_MOVIMENTO = 1");
+            // By employer: the key's index finds the rows (a statement over the whole table
+            // scans every link of the registry).
+            for (const TGuiaGerada& g : guias_)
+                db.ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2 "
+                           "WHERE NU_TIPO_INSO_EMPRA = ? AND NU_INSCRICAO = ? AND IC_ESTADO_MOVIMENTO = 1",
+                           {g.TipoInscricao, static_cast<long long>(g.Inscricao)});
             db.ExecSQL("DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
             if (AntesDoCommit) AntesDoCommit();
             transacao.Commit();
