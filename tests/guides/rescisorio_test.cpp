@@ -13,6 +13,8 @@
 #include "calculation/TImportaIndices.h"
 #include "calculation/TPacoteSintetico.h"
 #include "core/TAplicacao.h"
+#include "core/TMensagens.h"
+#include "guides/TTarefaRescisorio.h"
 #include "files/GeradorFolha.h"
 #include "files/LeiauteRescisorio.h"
 #include "files/TArqFolha.h"
@@ -200,8 +202,12 @@ TEST(LeiauteRescisorio, ComplementosDe21Em21ENumeroQueNaoCabeAlongaORegistro) {
         for (const auto& x : r) EXPECT_EQ(x.size(), 500u);
         EXPECT_EQ(r[0].substr(0, 2), "44");
         EXPECT_EQ(r[0].substr(53, 21), "202001" + rs::NumeroCampo(1000, 15));
-        if (linhas == 21) EXPECT_EQ(r[1].substr(53, 441), B(441, '0'));
-        if (linhas == 22) EXPECT_EQ(r[1].substr(53, 21), "202110" + rs::NumeroCampo(1021, 15));
+        if (linhas == 21) {
+            EXPECT_EQ(r[1].substr(53, 441), B(441, '0'));
+        }
+        if (linhas == 22) {
+            EXPECT_EQ(r[1].substr(53, 21), "202110" + rs::NumeroCampo(1021, 15));
+        }
     }
     rs::TTotais t;
     t.Deposito = 10000000000000000;  // 17 digits in a field of 15
@@ -493,6 +499,24 @@ TEST_F(RescisorioTest, VinculoSemRescisaoRegistra422ENadaEnvia) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM QMDTBG08_GUIA_TOTALIZADORA"), 0);
 }
 
+// A cancel during the links stops there: nothing computed is kept and nothing is sent.
+TEST_F(RescisorioTest, CancelamentoNosVinculosInterrompeNaHora) {
+    Prepara(1, 4);
+    struct TCancelaNoTerceiro : TProgressoNulo {
+        int passos = 0;
+        void Avanca(bool) override { ++passos; }
+        bool Cancelado() const override { return passos >= 4; }  // header steps, then the first link
+    } progresso;
+    TArqRescisorio a(db(), conectividade_);
+    a.PastaTemp = temp_;
+    a.DefineProgresso(&progresso);
+    EXPECT_THROW(a.Processa(), TCancelamento);
+    EXPECT_EQ(progresso.passos, 4);
+    EXPECT_EQ(conectividade_.envios, 0);
+    NadaGravado();
+    EXPECT_TRUE(fs::is_empty(temp_));
+}
+
 // ------------------------------------------------------------------ the closing
 
 TEST_F(RescisorioTest, FechamentoComUmDeTresRecusadoDepoisFechaOsDois) {
@@ -556,6 +580,58 @@ TEST_F(RescisorioTest, FechamentoComUmDeTresRecusadoDepoisFechaOsDois) {
     conectividade_.certificado.clear();
     r = fechamento.Fecha(sim, espera, {}, {}, false);
     EXPECT_EQ(r.desfecho, TResultadoFechamento::Desfecho::SemCertificado);
+}
+
+// The job's finishing step never ends in silence: the send's message, the report offer when
+// findings were recorded, the error's text otherwise.
+class TApresentadorGravado : public TApresentadorMensagens {
+public:
+    std::vector<std::string> codigos;
+    int Apresenta(const TDialogoMensagem& d) override {
+        codigos.push_back(d.codigo);
+        return mrSim;
+    }
+    void AvisoSistema(const std::string&, const std::string&) override {}
+};
+
+TEST_F(RescisorioTest, FinalizacaoDaTarefaSempreDizComoTerminou) {
+    Prepara(1, 2);
+    TApresentadorGravado apresentador;
+    DefineApresentador(&apresentador);
+    struct Restaura {
+        ~Restaura() { DefineApresentador(nullptr); }
+    } restaura;
+    auto espera = [](TProgressoCompartilhado&, const std::function<bool()>& terminou) {
+        while (!terminou()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const std::string arquivoNoLugarDaPasta = banco_.Pastas().Quil() + "naopasta";
+    std::ofstream(arquivoNoLugarDaPasta) << "x";
+    struct Caso {
+        const char* nome;
+        int32_t resultado;
+        std::string pasta;
+        std::vector<std::string> mostrados;
+        bool relatorio;
+    } casos[] = {
+        {"envio 5", 5, temp_, {"FE0161"}, false},
+        {"envio 18", 18, temp_, {"FE0367"}, true},
+        {"envio -1", -1, temp_, {"FE0493"}, false},
+        {"erro sem inconsistencia", 0, arquivoNoLugarDaPasta + "/sub", {"FE0492"}, false},
+        {"sucesso", 0, temp_, {"990245"}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        apresentador.codigos.clear();
+        conectividade_.resultado = c.resultado;
+        bool relatorio = false;
+        TTarefaRescisorio tarefa(db(), conectividade_);
+        tarefa.PastaTemp = c.pasta;
+        tarefa.Ganchos.MostraRelatorio = [&] { relatorio = true; };
+        ExecutaTarefa(tarefa, db(), espera);
+        EXPECT_EQ(apresentador.codigos, c.mostrados);
+        EXPECT_EQ(relatorio, c.relatorio);
+    }
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO = 2"), 2);
 }
 
 }  // namespace
