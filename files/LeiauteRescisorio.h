@@ -148,7 +148,7 @@ struct TTotais {
 };
 
 std::string Registro00(const TDadosCabecalho& d, int numero);
-// Columns 217-260 hold 44 "9" and 285-288 "0000" until PoeCodigoBarras.
+// Columns 217-260 hold 44 "9" and 285-288 four zeros until PoeCodigoBarras.
 std::string Registro10(const TDadosEmpresa& d, int numero);
 void PoeCodigoBarras(std::string& registro10, std::string_view barras, std::string_view verificadores);
 std::string Registro40(const TDadosTrabalhador& d, int numero);

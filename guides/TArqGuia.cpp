@@ -68,7 +68,7 @@ void TArqGuia::LeCabecalho(std::string_view l) {
     r.Endereco().UF = rs::LeTexto(rs::Le(l, rs::r00::Uf));
     r.Contato = rs::LeTexto(rs::Le(l, rs::r00::Contato));
     r.DataPagamento = rs::LeData(rs::Le(l, rs::r00::DataRecolhimento));
-    r.Estado = kPapelResponsavel;
+    r.Estado = std::string(kPapelResponsavel);
 }
 
 void TArqGuia::LeEmpresa(std::string_view l) {
