@@ -124,6 +124,8 @@ enum class Estado {
     Indices,      // with an index package, nothing imported, no collection
     Importada,    // a payroll file imported (collection open) and every link marked
     Protocolos,   // Nova with two sent files: one returned and accepted, one waiting
+    MarcadaSemColeta,  // Importada whose collection opening was deleted, links still marked
+    UmaRecusa,         // Importada with one link that ends too long after the payment date
 };
 
 const char* const kRecolhimento = "15/05/2024";  // a business day of the 05/2024 edital's window
@@ -149,6 +151,17 @@ protected:
         fs::copy(r + "modelos/indices", r + "modelos/importada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "importar", r + "ZEVO.RE"}), "importar");
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "--sim", "marcar", "--todos"}), "marcar");
+        // The closing's connectivity: the local mailbox with the responsible party's certificate.
+        fs::create_directories(r + "conectividade");
+        setenv("QUIL_TEV_CAMINHO", (r + "conectividade").c_str(), 1);
+        exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "certificado", "0199887766000105CERTTESTE1"}),
+              "certificado");
+        fs::copy(r + "modelos/importada", r + "modelos/marcadasemcoleta", fs::copy_options::recursive);
+        Altera(r + "modelos/marcadasemcoleta/QUIL/BD/ZEVO.FDB", "DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
+        fs::copy(r + "modelos/importada", r + "modelos/umarecusa", fs::copy_options::recursive);
+        Altera(r + "modelos/umarecusa/QUIL/BD/ZEVO.FDB",
+               "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET DT_MOVIMENTACAO_VINCULO = '2024-07-01' WHERE NU_PIS = "
+               "(SELECT MIN(NU_PIS) FROM QMDTBG04_VINCULO_EMPREGATICIO)");
         fs::copy(r + "modelos/nova", r + "modelos/protocolos", fs::copy_options::recursive);
         GravaProtocolos(r + "modelos/protocolos/QUIL/BD/ZEVO.FDB");
 
@@ -166,7 +179,14 @@ protected:
         fs::create_directories(r + "corrompido");
         std::ofstream(r + "corrompido/IndicesZEVO.zip", std::ios::binary) << "não é um zip";
     }
-    // No command sends files yet: the protocols are written as the senders write them.
+    static void Altera(const std::string& banco, const std::string& sql) {
+        TIbxUtils db;
+        db.DefineBanco(banco, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        db.Connect();
+        db.ExecSQL(sql);
+        db.Disconnect();
+    }
+    // Protocols written as the senders write them.
     static void GravaProtocolos(const std::string& banco) {
         TIbxUtils db;
         db.DefineBanco(banco, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
@@ -209,6 +229,8 @@ protected:
         case Estado::Indices: modelo = "indices"; break;
         case Estado::Importada: modelo = "importada"; break;
         case Estado::Protocolos: modelo = "protocolos"; break;
+        case Estado::MarcadaSemColeta: modelo = "marcadasemcoleta"; break;
+        case Estado::UmaRecusa: modelo = "umarecusa"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
         fs::remove_all(destino + "/QUIL/LOCK", ec);
@@ -326,6 +348,16 @@ const std::vector<Caso>& Casos() {
         {"guia-barras saida fechada", E::Nova, {"guia-barras", "10", "15/06/2004"}, 1, nullptr, false,
          Stdout::PipeFechado},
 
+        {"fechar", E::Importada, {"--sim", "fechar"}, 0, "Protocolo: "},
+        {"fechar sem confirmacao", E::Importada, {"fechar"}, 1, "não confirmado"},
+        {"fechar recusado", E::Importada, {"--nao", "fechar"}, 1, "não confirmado"},
+        {"fechar sem coleta", E::MarcadaSemColeta, {"--sim", "fechar"}, 1, "FE0062"},
+        {"fechar sem participantes", E::Indices, {"--sim", "fechar"}, 1},
+        {"fechar vinculo recusado", E::UmaRecusa, {"--sim", "fechar"}, 1, "FE0368"},
+        {"fechar banco em uso", E::Importada, {"--sim", "fechar"}, 1, "já está aberto", true},
+        {"fechar saida fechada", E::Importada, {"--sim", "fechar"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"fechar opcao", E::Importada, {"fechar", "--x"}, 2},
+
         {"protocolos", E::Protocolos, {"protocolos"}, 0, "Arquivo de Recolhimento Rescisório"},
         {"protocolos nenhum", E::Nova, {"protocolos"}, 0, "Nenhum protocolo registrado"},
         {"protocolos sem QUIL.ini", E::SemIni, {"protocolos"}, 1, "QUIL.ini"},
@@ -440,6 +472,94 @@ TEST_F(QuilctlTest, RegistrosDoProgramaSoDoDono) {
     EXPECT_EQ(fs::status(pasta + "/QUILBD.log").permissions() & fs::perms::all, soDono);
     EXPECT_EQ(fs::status(pasta + "/QUIL").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(pasta + "/QUIL/BD/ZEVO.FDB").permissions() & fs::perms::all, soDono);
+}
+
+TEST_F(QuilctlTest, FecharMostraProtocoloEGuiasEFechaOsVinculos) {
+    const std::string pasta = Pasta(Estado::Importada, "fechar");
+    const Execucao e = Roda("quilctl", {"--home", pasta, "--sim", "fechar"});
+    ASSERT_EQ(e.codigo, 0) << e.saida;
+    // One guide per employer, its typeable line as printed: four groups of twelve digits.
+    std::istringstream linhas(e.saida);
+    std::string linha;
+    int guias = 0;
+    while (std::getline(linhas, linha)) {
+        if (linha.rfind("guia\t", 0) != 0) continue;
+        ++guias;
+        std::vector<std::string> campos;
+        std::istringstream c(linha);
+        for (std::string x; std::getline(c, x, '\t');) campos.push_back(x);
+        ASSERT_EQ(campos.size(), 5u) << linha;
+        ASSERT_EQ(campos[3].size(), 51u) << linha;
+        for (size_t i = 0; i < campos[3].size(); ++i)
+            EXPECT_EQ(campos[3][i] == ' ', i % 13 == 12) << campos[3];
+        EXPECT_NE(campos[4].find(','), std::string::npos);
+    }
+    EXPECT_EQ(guias, 3);
+    EXPECT_NE(e.saida.find("12 vínculo(s) fechado(s)"), std::string::npos) << e.saida;
+    const Execucao arvore = Roda("quilctl", {"--home", pasta, "arvore"});
+    EXPECT_EQ(arvore.saida.find("\tF\t1\t"), std::string::npos) << arvore.saida;
+    EXPECT_NE(arvore.saida.find("\tF\t2\t23\t"), std::string::npos) << arvore.saida;
+    // A second closing has nothing left to close.
+    EXPECT_EQ(Roda("quilctl", {"--home", pasta, "--sim", "fechar"}).codigo, 1);
+}
+
+// A closing killed while its job runs leaves the database as it was: links marked, collection
+// open, no protocol, no guide, no computed value.
+TEST_F(QuilctlTest, FecharInterrompidoPorSIGKILLNaoDeixaNada) {
+    const std::string pasta = Pasta(Estado::Indices, "morto");
+    const std::string folha = raiz_->Caminho() + "GRANDE.RE";
+    ASSERT_EQ(Roda("gera_folha", {folha, "--empregadores", "40", "--vinculos", "50", "--recolhimento", kRecolhimento})
+                  .codigo,
+              0);
+    ASSERT_EQ(Roda("quilctl", {"--home", pasta, "importar", folha}).codigo, 0);
+    ASSERT_EQ(Roda("quilctl", {"--home", pasta, "--sim", "marcar", "--todos"}).codigo, 0);
+
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&acoes, fds[1], 2);
+    std::vector<std::string> args{PastaBinarios() + "quilctl", "--home", pasta, "--sim", "fechar"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(fds[1]);
+    // Killed as soon as the job says it is computing.
+    std::string lido;
+    char buf[512];
+    bool morto = false;
+    for (ssize_t n; !morto && (n = read(fds[0], buf, sizeof buf)) > 0;) {
+        lido.append(buf, static_cast<size_t>(n));
+        if (lido.find("Calculando ZEVO...") != std::string::npos) {
+            kill(pid, SIGKILL);
+            morto = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(morto) << lido;
+    if (!WIFSIGNALED(status)) GTEST_SKIP() << "o fechamento terminou antes do sinal";
+    fs::remove_all(pasta + "/QUIL/LOCK");
+
+    TIbxUtils db;
+    db.DefineBanco(pasta + "/QUIL/BD/ZEVO.FDB", TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+    db.Connect();
+    auto conta = [&](const std::string& sql) { return db.Query(sql)->Field(0).AsInt64(); };
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO <> 1"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG01_ABERTURA_RECOLHIMENTO"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG13_PROTOCOLO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG08_GUIA_TOTALIZADORA"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG06_INFORMACAO_RESCISAO WHERE VR_DEPOSITO_RESCISAO IS NOT NULL"), 0);
+    db.Disconnect();
+    // And the closing can be run again.
+    const Execucao e = Roda("quilctl", {"--home", pasta, "--sim", "fechar"});
+    EXPECT_EQ(e.codigo, 0) << e.saida;
 }
 
 }  // namespace
