@@ -17,6 +17,7 @@ namespace quil {
 
 class TArvore;
 class TIbxUtils;
+class TTabelasReferencia;
 
 struct TLinhaEmpresaSimulacao {
     int TipoInscricao = 0;
@@ -24,6 +25,7 @@ struct TLinhaEmpresaSimulacao {
     std::string RazaoSocial;
     TDateTime DataPagamento = NullDate;
     double Valor = 0;
+    int NaoCalculados = 0;  // links of the row whose calculation failed (not in Valor)
 };
 
 struct TLinhaTrabalhadorSimulacao {
@@ -32,6 +34,9 @@ struct TLinhaTrabalhadorSimulacao {
     TDateTime Movimentacao = NullDate;
     double Remuneracao406 = 0, Remuneracao407 = 0, Remuneracao408 = 0, Saldo400 = 0;
     double Total = 0;
+    // Four digits when the link's calculation failed ("0422", "0372", "0475"): no amount is
+    // shown for it and Total stays 0.
+    std::string Codigo;
 };
 
 struct TResultadoSimulacao {
@@ -73,6 +78,9 @@ public:
     TSimulacao(TIbxUtils& db, TArvore& arvore);
     ~TSimulacao();
 
+    // Reference lists of the checks (default: the application's).
+    void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
+
     // Scope 0: every participating link; 1: the employer of chave (type and number); 2: the link.
     TResultadoSimulacao Simula(int escopo, const ChaveVinculo& chave = {});
     // Computes one link in memory for the detail window.
@@ -81,6 +89,11 @@ public:
 private:
     TIbxUtils& db_;
     TArvore& arvore_;
+    const TTabelasReferencia* tabelas_ = nullptr;
 };
+
+// How a component was reached, as short Portuguese lines: due-date case, JAM competence, index
+// and its table, JAM factor and its origin, rates, and the steps of the arithmetic.
+std::vector<std::string> LinhasMemoria(const Componente& componente);
 
 }  // namespace quil
