@@ -345,6 +345,11 @@ TDetalheSimulacao TSimulacao::Detalha(const ChaveVinculo& chave) {
     return d;
 }
 
+std::vector<std::string> TDetalheSimulacao::Substituicoes() const {
+    if (Codigo != "000372") return {};
+    return {Mes(TCalculo::EditalDoPagamento(DataPagamento)), Parametro};
+}
+
 std::vector<std::string> LinhasMemoria(const Componente& k) {
     const TMemoriaComponente& m = k.memoria;
     std::vector<std::string> l;

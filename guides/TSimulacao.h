@@ -71,6 +71,10 @@ struct TDetalheSimulacao {
     std::array<Componente, 4> Componentes{};  // 406, 407, 408, 400 (fine: BaseMulta)
     double TotalTrabalhador = 0;  // four deposits + four JAMs
     double Total = 0;             // amount to collect
+
+    // Replacements of the failure's message: for 372 the edital's month and the validity
+    // window of the loaded indices.
+    std::vector<std::string> Substituicoes() const;
 };
 
 class TSimulacao {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,6 +124,8 @@ enum class Estado {
     Nova,         // iniciar only: no index package, no employer
     Indices,      // with an index package, nothing imported, no collection
     Importada,    // a payroll file imported (collection open) and every link marked
+    Desmarcada,   // Importada with every link unmarked again
+    SemColeta,    // Importada with the collection opening deleted (the links stay marked)
     Protocolos,   // Nova with two sent files: one returned and accepted, one waiting
 };
 
@@ -149,6 +152,16 @@ protected:
         fs::copy(r + "modelos/indices", r + "modelos/importada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "importar", r + "ZEVO.RE"}), "importar");
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "--sim", "marcar", "--todos"}), "marcar");
+        fs::copy(r + "modelos/importada", r + "modelos/desmarcada", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/desmarcada", "desmarcar", "--todos"}), "desmarcar");
+        fs::copy(r + "modelos/importada", r + "modelos/semcoleta", fs::copy_options::recursive);
+        {
+            TIbxUtils db;
+            db.DefineBanco(r + "modelos/semcoleta/QUIL/BD/ZEVO.FDB", TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+            db.Connect();
+            db.ExecSQL("DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
+            db.Disconnect();
+        }
         fs::copy(r + "modelos/nova", r + "modelos/protocolos", fs::copy_options::recursive);
         GravaProtocolos(r + "modelos/protocolos/QUIL/BD/ZEVO.FDB");
 
@@ -208,6 +221,8 @@ protected:
         case Estado::Nova: modelo = "nova"; break;
         case Estado::Indices: modelo = "indices"; break;
         case Estado::Importada: modelo = "importada"; break;
+        case Estado::Desmarcada: modelo = "desmarcada"; break;
+        case Estado::SemColeta: modelo = "semcoleta"; break;
         case Estado::Protocolos: modelo = "protocolos"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
@@ -300,6 +315,20 @@ const std::vector<Caso>& Casos() {
         {"arvore sem QUIL.ini", E::SemIni, {"arvore"}, 1},
         {"arvore opcao", E::Importada, {"arvore", "--x"}, 2},
         {"arvore saida fechada", E::Importada, {"arvore"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"simular", E::Importada, {"simular"}, 0, "Trabalhadores"},
+        {"simular empresa", E::Importada, {"simular", "--empresa", "1", "10000001000190"}, 0, "COMERCIO MODELO 1"},
+        {"simular vinculo detalhe json", E::Importada,
+         {"simular", "--vinculo", "1", "10000001000190", "11000000006", "1", "04/01/2010", "--detalhe", "--json"}, 0,
+         "\"memoria\": ["},
+        {"simular sem coleta", E::SemColeta, {"simular"}, 1, "FE0062"},
+        {"simular nada marcado", E::Desmarcada, {"simular"}, 1, "FE0108"},
+        {"simular empresa sem participantes", E::Desmarcada, {"simular", "--empresa", "1", "10000001000190"}, 1,
+         "FE0108"},
+        {"simular sem QUIL.ini", E::SemIni, {"simular"}, 1},
+        {"simular banco em uso", E::Importada, {"simular"}, 1, "já está aberto", true},
+        {"simular saida fechada", E::Importada, {"simular", "--detalhe"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"simular opcao", E::Importada, {"simular", "--x"}, 2, "Uso: quilctl simular"},
+        {"simular vinculo invalido", E::Importada, {"simular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
         {"marcar", E::Importada, {"--sim", "marcar", "--todos"}, 0},
         {"marcar sem responsavel", E::Nova, {"--sim", "marcar", "--todos"}, 1},
@@ -413,6 +442,34 @@ TEST_F(QuilctlTest, ProtocolosListaTipoDatasIdentificadorEValidadeSoDepoisDoReto
               "3\tArquivo de Recolhimento Rescisório\t1234567890123456\t20/05/2024 14:03:27\t000000000000042\t"
               "22/05/2024\tS\n"
               "7\tSolicitação de Saldo Rescisório\t98765432\t10/05/2024 08:00:01\t7\t\t\n");
+}
+
+// The simulation's detail of a link and the calculation give the same amounts, component by
+// component.
+TEST_F(QuilctlTest, SimularDetalheTemOsValoresDoCalcular) {
+    const std::string pasta = Pasta(Estado::Importada, "simular_calcular");
+    const std::vector<std::string> vinculo{"--vinculo", "1", "10000001000190", "11000000006", "1", "04/01/2010"};
+    std::vector<std::string> simular{"--home", pasta, "simular", "--detalhe", "--json"};
+    std::vector<std::string> calcular{"--home", pasta, "calcular", "--json"};
+    simular.insert(simular.end(), vinculo.begin(), vinculo.end());
+    calcular.insert(calcular.end(), vinculo.begin(), vinculo.end());
+    const Execucao s = Roda("quilctl", simular), c = Roda("quilctl", calcular);
+    ASSERT_EQ(s.codigo, 0) << s.saida;
+    ASSERT_EQ(c.codigo, 0) << c.saida;
+    auto valores = [](const std::string& texto) {
+        static const std::regex campo("\"(deposito|jam|multa|contribuicao|multa_contribuicao|total)\": ([-0-9.]+)");
+        std::vector<std::string> r;
+        for (std::sregex_iterator it(texto.begin(), texto.end(), campo), fim; it != fim; ++it)
+            r.push_back((*it)[1].str() + "=" + (*it)[2].str());
+        return r;
+    };
+    // The simulation's row total comes first, then the detail's total and components.
+    auto vs = valores(s.saida);
+    ASSERT_FALSE(vs.empty());
+    EXPECT_EQ(vs.front(), "total=7498.34");
+    vs.erase(vs.begin());
+    EXPECT_EQ(vs, valores(c.saida));
+    EXPECT_EQ(vs.size(), 21u);
 }
 
 TEST_F(QuilctlTest, SubstituicaoGuardaOBancoAnteriorComSeusDados) {
