@@ -240,6 +240,9 @@ int Simular(const std::vector<std::string>& args) {
                              Mensagem(t.Codigo).c_str());
         }
         if (json) std::printf("\n]}\n");
+        int naoCalculados = 0;
+        for (const auto& e : r.Empresas) naoCalculados += e.NaoCalculados;
+        if (naoCalculados > 0) std::fprintf(stderr, "%s\n", Mensagem("0497", {std::to_string(naoCalculados)}).c_str());
     } catch (const EBancoDados& e) {
         std::fprintf(stderr, "%s (%s)\n", TextoMensagem("0144").c_str(), e.what());
         saida = 1;

@@ -347,7 +347,7 @@ TDetalheSimulacao TSimulacao::Detalha(const ChaveVinculo& chave) {
 
 std::vector<std::string> TDetalheSimulacao::Substituicoes() const {
     if (Codigo != "000372") return {};
-    return {Mes(TCalculo::EditalDoPagamento(DataPagamento)), Parametro};
+    return {SemData(DataPagamento) ? std::string() : Mes(TCalculo::EditalDoPagamento(DataPagamento)), Parametro};
 }
 
 std::vector<std::string> LinhasMemoria(const Componente& k) {
