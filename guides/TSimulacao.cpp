@@ -315,7 +315,8 @@ TDetalheSimulacao TSimulacao::Detalha(const ChaveVinculo& chave) {
         d.Codigo = "000422";
         return d;
     }
-    TCalculoVinculos calc(db_);
+    if (!detalhe_) detalhe_ = std::make_unique<TCalculoVinculos>(db_);
+    TCalculoVinculos& calc = *detalhe_;
     d.DataPagamento = calc.DataPagamento();
     const std::string razao = Maiusculas(Aparado(v.Empresa().RazaoSocial));
     d.Empresa = (chave.TipoInscricao == 1 ? FormataCNPJ(Zeros(chave.Inscricao, 14)) : std::to_string(chave.Inscricao)) +

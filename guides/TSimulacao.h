@@ -5,6 +5,7 @@
 // reasons kept as closing inconsistencies, as at the closing.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace quil {
 
 class TArvore;
+class TCalculoVinculos;
 class TIbxUtils;
 class TTabelasReferencia;
 
@@ -87,13 +89,15 @@ public:
 
     // Scope 0: every participating link; 1: the employer of chave (type and number); 2: the link.
     TResultadoSimulacao Simula(int escopo, const ChaveVinculo& chave = {});
-    // Computes one link in memory for the detail window.
+    // Computes one link in memory for the detail window (the business days and index rows
+    // read for one detail serve the next ones).
     TDetalheSimulacao Detalha(const ChaveVinculo& chave);
 
 private:
     TIbxUtils& db_;
     TArvore& arvore_;
     const TTabelasReferencia* tabelas_ = nullptr;
+    std::unique_ptr<TCalculoVinculos> detalhe_;
 };
 
 // How a component was reached, as short Portuguese lines: due-date case, JAM competence, index
