@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/Formatacao.h"
+#include "core/TIbxUtils.h"
 #include "core/TMensagens.h"
 #include "ui/TCursorOcupado.h"
 
@@ -140,9 +141,17 @@ TfrmDetalhesRecolEmp::TfrmDetalhesRecolEmp(std::vector<ChaveVinculo> chaves, int
 bool TfrmDetalhesRecolEmp::Preenche() {
     if (atual_ < 0 || atual_ >= static_cast<int>(chaves_.size())) return false;
     std::optional<TDetalheSimulacao> calculado;
-    {
+    try {
         TCursorOcupado ocupado;
         calculado = detalha_(chaves_[atual_]);
+    } catch (const EBancoDados& e) {
+        // Called from the buttons: what went wrong is shown here, never thrown into the toolkit.
+        RegistraFalhaBanco(e);
+        MostraMensagem("FE0144", mtErro, kBotoesOK, mbOK);
+        return false;
+    } catch (const std::exception& e) {
+        TrataErroAplicacao(e);
+        return false;
     }
     const TDetalheSimulacao& d = *calculado;
     if (!d.Sucesso) {

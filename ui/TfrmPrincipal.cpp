@@ -854,12 +854,22 @@ void TfrmPrincipal::SimulaMovimento(int escopo, const ChaveVinculo& chave) {
         TCursorOcupado ocupado(ControlesTela());
         try {
             r = simulacao.Simula(escopo, chave);
-        } catch (...) {
+        } catch (const EBancoDados& e) {
             // Links unmarked on the way went back with the database; the tree was rebuilt.
+            AtualizaMenus();
+            ExibeMovimento(NoSelecionado());
+            RegistraFalhaBanco(e);
+            r.desfecho = D::NadaCarregado;
+            r.Codigo = "0144";
+        } catch (...) {
             AtualizaMenus();
             ExibeMovimento(NoSelecionado());
             throw;
         }
+    }
+    if (r.Codigo == "0144") {
+        MostraMensagem("FE0144", mtErro, kBotoesOK, mbOK);
+        return;
     }
     // Refused links left the collection: their icons and the employer's follow.
     if (!r.Recusas.empty()) {
