@@ -37,6 +37,7 @@
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "files/TTarefaFolha.h"
+#include "guides/TSimulacao.h"
 #include "registry/TAlteracaoCadastral.h"
 #include "registry/TEmpresa.h"
 #include "registry/TInconsistencia.h"
@@ -51,6 +52,7 @@
 #include "ui/TModeloArvore.h"
 #include "ui/TfrmLocalizar.h"
 #include "ui/TfrmProgImporta.h"
+#include "ui/TfrmSimulaMovimento.h"
 #include "ui/TfrmSobre.h"
 #include "ui/TfrmSplash.h"
 
@@ -285,8 +287,8 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::Desmarcar, "Desmarcar", "Desmarcar Participação", &TfrmPrincipal::DesmarcarClick, Espera::Nao},
     {A::DesmarcarTodos, "DesmarcarTodos", "Desmarcar Participação", &TfrmPrincipal::DesmarcarTodosClick,
      Espera::Nao},
-    {A::SimularTodos, "mnSimularTodos", "Simulação", nullptr, Espera::Sim},
-    {A::Simulacao, "mnSimulacao", "Simulação", nullptr, Espera::Sim},
+    {A::SimularTodos, "mnSimularTodos", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
+    {A::Simulacao, "mnSimulacao", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
     {A::ImprimirGuia, "mnImprimirGuia", "Imprimir Guia Processada", nullptr, Espera::Sim},
     {A::LocalizarContexto, "mnLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
     {A::NovoDesabilitado, "mnNovoDesabilitado", "Novo", nullptr, Espera::Nao},
@@ -842,7 +844,60 @@ int TfrmPrincipal::Caixa(const std::string& texto, int tipo, unsigned botoes, in
 
 void TfrmPrincipal::VersaoFutura() { Caixa(TextoVersaoFutura(), mtInformacao, kBotoesOK, mbOK); }
 
-void TfrmPrincipal::SimulaMovimento(int, const ChaveVinculo&) { VersaoFutura(); }
+void TfrmPrincipal::SimulaMovimento(int escopo, const ChaveVinculo& chave) {
+    using D = TResultadoSimulacao::Desfecho;
+    CompletaArvore();
+    TSimulacao simulacao(db_, arvore_);
+    simulacao.DefineTabelas(tabelas_);
+    TResultadoSimulacao r;
+    {
+        TCursorOcupado ocupado(ControlesTela());
+        try {
+            r = simulacao.Simula(escopo, chave);
+        } catch (const EBancoDados& e) {
+            // Links unmarked on the way went back with the database; the tree was rebuilt.
+            AtualizaMenus();
+            ExibeMovimento(NoSelecionado());
+            RegistraFalhaBanco(e);
+            r.desfecho = D::NadaCarregado;
+            r.Codigo = "0144";
+        } catch (...) {
+            AtualizaMenus();
+            ExibeMovimento(NoSelecionado());
+            throw;
+        }
+    }
+    if (r.Codigo == "0144") {
+        MostraMensagem("FE0144", mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    // Refused links left the collection: their icons and the employer's follow.
+    if (!r.Recusas.empty()) {
+        AtualizaMenus();
+        ExibeMovimento(NoSelecionado());
+    }
+    switch (r.desfecho) {
+    case D::Concluida: break;
+    case D::Recusados: MostraMensagem("FE" + r.Codigo, mtErro, kBotoesOK, mbOK); return;
+    default: MostraMensagem("FE" + r.Codigo, mtInformacao, kBotoesOK, mbOK); return;
+    }
+    int naoCalculados = 0;
+    for (const TLinhaEmpresaSimulacao& e : r.Empresas) naoCalculados += e.NaoCalculados;
+    if (naoCalculados > 0)
+        MostraMensagem("FE0497", mtInformacao, kBotoesOK, mbOK, std::to_string(naoCalculados));
+    TfrmSimulaMovimento janela(r, [&simulacao](const ChaveVinculo& k) { return simulacao.Detalha(k); }, this);
+    janela.exec();
+}
+
+void TfrmPrincipal::SimulacaoClick() {
+    const IdNo no = NoSelecionado();
+    TRecArvore e;
+    if (no == kSemNo || !arvore_.EntradaDoNo(no, e)) return;
+    const int nivel = arvore_.Nivel(no);
+    if (nivel == 0) SimulaMovimento(0, {});
+    else if (nivel == 1) SimulaMovimento(1, ChaveVinculo{e.TipoInscricao, e.Inscricao, 0, 0, NullDate});
+    else SimulaMovimento(2, e.Chave());
+}
 
 std::vector<QWidget*> TfrmPrincipal::ControlesTela() const {
     return {tab_, tv_, menuBar(), barra_, painelDireito_};

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,8 +124,9 @@ enum class Estado {
     Nova,         // iniciar only: no index package, no employer
     Indices,      // with an index package, nothing imported, no collection
     Importada,    // a payroll file imported (collection open) and every link marked
+    Desmarcada,   // Importada with every link unmarked again
+    SemColeta,    // Importada with the collection opening deleted (the links stay marked)
     Protocolos,   // Nova with two sent files: one returned and accepted, one waiting
-    MarcadaSemColeta,  // Importada whose collection opening was deleted, links still marked
     UmaRecusa,         // Importada with one link that ends too long after the payment date
 };
 
@@ -156,12 +158,14 @@ protected:
         setenv("QUIL_TEV_CAMINHO", (r + "conectividade").c_str(), 1);
         exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "certificado", "0199887766000105CERTTESTE1"}),
               "certificado");
-        fs::copy(r + "modelos/importada", r + "modelos/marcadasemcoleta", fs::copy_options::recursive);
-        Altera(r + "modelos/marcadasemcoleta/QUIL/BD/ZEVO.FDB", "DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
         fs::copy(r + "modelos/importada", r + "modelos/umarecusa", fs::copy_options::recursive);
         Altera(r + "modelos/umarecusa/QUIL/BD/ZEVO.FDB",
                "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET DT_MOVIMENTACAO_VINCULO = '2024-07-01' WHERE NU_PIS = "
                "(SELECT MIN(NU_PIS) FROM QMDTBG04_VINCULO_EMPREGATICIO)");
+        fs::copy(r + "modelos/importada", r + "modelos/desmarcada", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/desmarcada", "desmarcar", "--todos"}), "desmarcar");
+        fs::copy(r + "modelos/importada", r + "modelos/semcoleta", fs::copy_options::recursive);
+        Altera(r + "modelos/semcoleta/QUIL/BD/ZEVO.FDB", "DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
         fs::copy(r + "modelos/nova", r + "modelos/protocolos", fs::copy_options::recursive);
         GravaProtocolos(r + "modelos/protocolos/QUIL/BD/ZEVO.FDB");
 
@@ -228,8 +232,9 @@ protected:
         case Estado::Nova: modelo = "nova"; break;
         case Estado::Indices: modelo = "indices"; break;
         case Estado::Importada: modelo = "importada"; break;
+        case Estado::Desmarcada: modelo = "desmarcada"; break;
+        case Estado::SemColeta: modelo = "semcoleta"; break;
         case Estado::Protocolos: modelo = "protocolos"; break;
-        case Estado::MarcadaSemColeta: modelo = "marcadasemcoleta"; break;
         case Estado::UmaRecusa: modelo = "umarecusa"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
@@ -322,6 +327,20 @@ const std::vector<Caso>& Casos() {
         {"arvore sem QUIL.ini", E::SemIni, {"arvore"}, 1},
         {"arvore opcao", E::Importada, {"arvore", "--x"}, 2},
         {"arvore saida fechada", E::Importada, {"arvore"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"simular", E::Importada, {"simular"}, 0, "Trabalhadores"},
+        {"simular empresa", E::Importada, {"simular", "--empresa", "1", "10000001000190"}, 0, "COMERCIO MODELO 1"},
+        {"simular vinculo detalhe json", E::Importada,
+         {"simular", "--vinculo", "1", "10000001000190", "11000000006", "1", "04/01/2010", "--detalhe", "--json"}, 0,
+         "\"memoria\": ["},
+        {"simular sem coleta", E::SemColeta, {"simular"}, 1, "FE0062"},
+        {"simular nada marcado", E::Desmarcada, {"simular"}, 1, "FE0108"},
+        {"simular empresa sem participantes", E::Desmarcada, {"simular", "--empresa", "1", "10000001000190"}, 1,
+         "FE0108"},
+        {"simular sem QUIL.ini", E::SemIni, {"simular"}, 1},
+        {"simular banco em uso", E::Importada, {"simular"}, 1, "já está aberto", true},
+        {"simular saida fechada", E::Importada, {"simular", "--detalhe"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"simular opcao", E::Importada, {"simular", "--x"}, 2, "Uso: quilctl simular"},
+        {"simular vinculo invalido", E::Importada, {"simular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
         {"marcar", E::Importada, {"--sim", "marcar", "--todos"}, 0},
         {"marcar sem responsavel", E::Nova, {"--sim", "marcar", "--todos"}, 1},
@@ -351,7 +370,7 @@ const std::vector<Caso>& Casos() {
         {"fechar", E::Importada, {"--sim", "fechar"}, 0, "Protocolo: "},
         {"fechar sem confirmacao", E::Importada, {"fechar"}, 1, "não confirmado"},
         {"fechar recusado", E::Importada, {"--nao", "fechar"}, 1, "não confirmado"},
-        {"fechar sem coleta", E::MarcadaSemColeta, {"--sim", "fechar"}, 1, "FE0062"},
+        {"fechar sem coleta", E::SemColeta, {"--sim", "fechar"}, 1, "FE0062"},
         {"fechar sem participantes", E::Indices, {"--sim", "fechar"}, 1},
         {"fechar vinculo recusado", E::UmaRecusa, {"--sim", "fechar"}, 1, "FE0368"},
         {"fechar banco em uso", E::Importada, {"--sim", "fechar"}, 1, "já está aberto", true},
@@ -445,6 +464,34 @@ TEST_F(QuilctlTest, ProtocolosListaTipoDatasIdentificadorEValidadeSoDepoisDoReto
               "3\tArquivo de Recolhimento Rescisório\t1234567890123456\t20/05/2024 14:03:27\t000000000000042\t"
               "22/05/2024\tS\n"
               "7\tSolicitação de Saldo Rescisório\t98765432\t10/05/2024 08:00:01\t7\t\t\n");
+}
+
+// The simulation's detail of a link and the calculation give the same amounts, component by
+// component.
+TEST_F(QuilctlTest, SimularDetalheTemOsValoresDoCalcular) {
+    const std::string pasta = Pasta(Estado::Importada, "simular_calcular");
+    const std::vector<std::string> vinculo{"--vinculo", "1", "10000001000190", "11000000006", "1", "04/01/2010"};
+    std::vector<std::string> simular{"--home", pasta, "simular", "--detalhe", "--json"};
+    std::vector<std::string> calcular{"--home", pasta, "calcular", "--json"};
+    simular.insert(simular.end(), vinculo.begin(), vinculo.end());
+    calcular.insert(calcular.end(), vinculo.begin(), vinculo.end());
+    const Execucao s = Roda("quilctl", simular), c = Roda("quilctl", calcular);
+    ASSERT_EQ(s.codigo, 0) << s.saida;
+    ASSERT_EQ(c.codigo, 0) << c.saida;
+    auto valores = [](const std::string& texto) {
+        static const std::regex campo("\"(deposito|jam|multa|contribuicao|multa_contribuicao|total)\": ([-0-9.]+)");
+        std::vector<std::string> r;
+        for (std::sregex_iterator it(texto.begin(), texto.end(), campo), fim; it != fim; ++it)
+            r.push_back((*it)[1].str() + "=" + (*it)[2].str());
+        return r;
+    };
+    // The simulation's row total comes first, then the detail's total and components.
+    auto vs = valores(s.saida);
+    ASSERT_FALSE(vs.empty());
+    EXPECT_EQ(vs.front(), "total=7498.34");
+    vs.erase(vs.begin());
+    EXPECT_EQ(vs, valores(c.saida));
+    EXPECT_EQ(vs.size(), 21u);
 }
 
 TEST_F(QuilctlTest, SubstituicaoGuardaOBancoAnteriorComSeusDados) {
