@@ -213,6 +213,10 @@ bool TCalculo::CalculaComponente(Componente& c, const TEntradaCalculo& e) {
     if (multa) {
         c.BaseMulta = baseMulta_ + componentes_[0].BaseMulta + componentes_[1].BaseMulta + componentes_[2].BaseMulta;
         base = c.BaseMulta;
+        mem.passos.push_back("base da multa com os depósitos e JAM dos meses e do aviso: " + FormataValor(baseMulta_) +
+                             " + " + FormataValor(componentes_[0].BaseMulta) + " + " +
+                             FormataValor(componentes_[1].BaseMulta) + " + " + FormataValor(componentes_[2].BaseMulta) +
+                             " = " + FormataValor(c.BaseMulta));
     }
     // JAM competence: a due date in the competence's own month up to day 10 counts from the month before.
     TDateTime comp = c.Competencia;
