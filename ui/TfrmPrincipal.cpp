@@ -1285,11 +1285,12 @@ void TfrmPrincipal::btnFechamentoClick() {
     };
     const TFechamento::Confirmacao confirma = [](const std::string& codigo) {
         // The question is answered with the ordinary pointer.
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const int resposta = MostraMensagem(codigo.size() == 4 ? "FE" + codigo : codigo, mtConfirmacao,
-                                            kBotoesSimNao, mbSim);
-        QApplication::restoreOverrideCursor();
-        return resposta == mrSim;
+        struct Seta {
+            Seta() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+            ~Seta() { QApplication::restoreOverrideCursor(); }
+        } seta;
+        return MostraMensagem(codigo.size() == 4 ? "FE" + codigo : codigo, mtConfirmacao, kBotoesSimNao, mbSim) ==
+               mrSim;
     };
     const EsperaTarefa janelaProgresso = TfrmProgImporta::Espera(this);
     const EsperaTarefa espera = [this, &tarefaExecutada, &janelaProgresso](TProgressoCompartilhado& progresso,

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <deque>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,24 @@ TEST_F(JanelaAberturaTest, FechamentoDesligaAJanelaDuranteATarefaEMostraOFechado
     EXPECT_FALSE(frame_->btnFechamento->isEnabled());
     // The toolbar follows the tab again, not all on.
     EXPECT_FALSE(janela.findChild<QWidget*>("tbtNovo")->isEnabled());
+}
+
+// An error escaping the closing goes to the error handler with the window usable again.
+TEST_F(JanelaAberturaTest, ErroNoFechamentoDevolveAJanela) {
+    TfrmPrincipal janela(db(), arvore_);
+    AbreNaRaiz(janela);
+    janela.DefineFechamento([](const TFechamento::Confirmacao&, const EsperaTarefa&,
+                               const TFechamento::Habilitacao& habilita,
+                               const TGanchosRescisorio&) -> TResultadoFechamento {
+        habilita(false);
+        throw std::runtime_error("falha no meio do fechamento");
+    });
+    frame_->btnFechamento->click();
+    EXPECT_EQ(roteiro_.codigos, std::vector<std::string>{"erro"});
+    EXPECT_TRUE(NavegacaoHabilitada(janela));
+    EXPECT_TRUE(frame_->btnFechamento->isEnabled());
+    EXPECT_TRUE(frame_->Pagina()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // The closing as the program runs it: a failure before any job is never silent.
