@@ -5,6 +5,7 @@
 // its ".VR1" companion in the program's TEMP folder, the send through the connectivity component
 // and, only when it answered a protocol number and a send date, the commit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +35,17 @@ public:
 
     // Computes, writes, records and sends the file of every link in state 1. True only after the
     // commit. A refusal leaves its code in CodigoMensagem() (and the inconsistencies written
-    // through the object's own statement, which survive the rollback).
+    // through the object's own statement, which survive the rollback). The commit also carries
+    // the links of the file to state 2 and deletes the collection opening, so that the file
+    // and the closing of its links are one step.
     bool Processa() override;
+
+    // Where the file is written (empty: the program's TEMP folder), and whether the ".VRN"
+    // stays there afterwards (GRAVA_ARQUIVO).
+    std::string PastaTemp;
+    bool ManterArquivo = false;
+    // Runs right before the commit, after the send (tests make the commit fail here).
+    std::function<void()> AntesDoCommit;
 
     // What the send answered: -1 before sending.
     int RetornoEnvio = -1;
@@ -55,6 +65,9 @@ public:
                                 const TOrigemInconsistencia& origem = {}) override;
 
 private:
+    // The protocol of a file sent whose local commit failed, in a transaction of its own.
+    void RegistraProtocoloAvulso(TDateTime dataEnvio);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     IConectividade& conectividade_;

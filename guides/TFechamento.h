@@ -25,7 +25,7 @@ struct TResultadoFechamento {
         Concluido,             // file sent and committed, links closed
         SemCertificado,        // "0261"
         CertificadoDiferente,  // "0380"
-        SemParticipantes,      // "0108"
+        SemParticipantes,      // "0108"; "0062" when no collection is open
         Recusados,             // "0368": Recusas hold the reasons
         NaoConfirmado,         // "990404" answered No
         Falhou,                // the job failed: Codigo (the job's result) and Erro
@@ -58,6 +58,9 @@ public:
     TResultadoFechamento Fecha(const Confirmacao& confirma, const EsperaTarefa& espera,
                                const Habilitacao& habilita = {}, const TGanchosRescisorio& ganchos = {},
                                bool mostraMensagensTarefa = true);
+
+    // Handed to the job's file (tests make the commit fail there).
+    std::function<void()> AntesDoCommit;
 
 private:
     TIbxUtils& db_;

@@ -5,6 +5,7 @@
 // reasons kept as closing inconsistencies, as at the closing.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 namespace quil {
 
 class TArvore;
+class TCalculoVinculos;
 class TIbxUtils;
+class TTabelasReferencia;
 
 struct TLinhaEmpresaSimulacao {
     int TipoInscricao = 0;
@@ -24,6 +27,7 @@ struct TLinhaEmpresaSimulacao {
     std::string RazaoSocial;
     TDateTime DataPagamento = NullDate;
     double Valor = 0;
+    int NaoCalculados = 0;  // links of the row whose calculation failed (not in Valor)
 };
 
 struct TLinhaTrabalhadorSimulacao {
@@ -32,6 +36,9 @@ struct TLinhaTrabalhadorSimulacao {
     TDateTime Movimentacao = NullDate;
     double Remuneracao406 = 0, Remuneracao407 = 0, Remuneracao408 = 0, Saldo400 = 0;
     double Total = 0;
+    // Four digits when the link's calculation failed ("0422", "0372", "0475"): no amount is
+    // shown for it and Total stays 0.
+    std::string Codigo;
 };
 
 struct TResultadoSimulacao {
@@ -66,6 +73,10 @@ struct TDetalheSimulacao {
     std::array<Componente, 4> Componentes{};  // 406, 407, 408, 400 (fine: BaseMulta)
     double TotalTrabalhador = 0;  // four deposits + four JAMs
     double Total = 0;             // amount to collect
+
+    // Replacements of the failure's message: for 372 the edital's month and the validity
+    // window of the loaded indices.
+    std::vector<std::string> Substituicoes() const;
 };
 
 class TSimulacao {
@@ -73,14 +84,24 @@ public:
     TSimulacao(TIbxUtils& db, TArvore& arvore);
     ~TSimulacao();
 
+    // Reference lists of the checks (default: the application's).
+    void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
+
     // Scope 0: every participating link; 1: the employer of chave (type and number); 2: the link.
     TResultadoSimulacao Simula(int escopo, const ChaveVinculo& chave = {});
-    // Computes one link in memory for the detail window.
+    // Computes one link in memory for the detail window (the business days and index rows
+    // read for one detail serve the next ones).
     TDetalheSimulacao Detalha(const ChaveVinculo& chave);
 
 private:
     TIbxUtils& db_;
     TArvore& arvore_;
+    const TTabelasReferencia* tabelas_ = nullptr;
+    std::unique_ptr<TCalculoVinculos> detalhe_;
 };
+
+// How a component was reached, as short Portuguese lines: due-date case, JAM competence, index
+// and its table, JAM factor and its origin, rates, and the steps of the arithmetic.
+std::vector<std::string> LinhasMemoria(const Componente& componente);
 
 }  // namespace quil

@@ -37,6 +37,9 @@ public:
 
     bool MostraMensagens = true;
     TGanchosRescisorio Ganchos;
+    // Handed to the file object (see TArqRescisorio).
+    std::string PastaTemp;
+    std::function<void()> AntesDoCommit;
 
     // The file object of the last run, until the job is freed.
     const TArqRescisorio* Objeto() const { return arquivo_.get(); }
@@ -44,6 +47,9 @@ public:
     const std::string& Erro() const { return erro_; }
 
 private:
+    // Closing inconsistencies were recorded by this run (the file clears them when it starts).
+    bool TemInconsistencias() const;
+
     TIbxUtils& db_;
     IConectividade& conectividade_;
     std::unique_ptr<TArqRescisorio> arquivo_;

@@ -61,6 +61,7 @@ const char* const kCertificado = "certificado.txt";
 const char* const kArquivoEnviado = "arquivo.dat";
 const char* const kCompanheiroEnviado = "companheiro.vr1";
 const char* const kRegistroEnvio = "envio.txt";
+const char* const kResposta = "resposta.";  // + kind of the return file
 
 std::string Aleatorio(size_t digitos) {
     static thread_local std::mt19937_64 gerador{std::random_device{}()};
@@ -455,6 +456,8 @@ std::vector<TEnvioRegistrado> TCaixaPostal::Enviados() const {
         e.Sistema = Valor(reg, "sistema") == "QUIL" ? "QUIL" : "";
         e.NomeArquivo = NomeValido(Valor(reg, "arquivo")) ? Valor(reg, "arquivo") : "";
         e.Companheiro = EhArquivoComum(d.get(), kCompanheiroEnviado);
+        for (const auto& t : TiposEntrada())
+            if (EhArquivoComum(d.get(), kResposta + t)) e.Respostas.push_back(t);
         lista.emplace_back(quando, std::move(e));
     }
     std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) {
@@ -477,6 +480,59 @@ TCaixaPostal::Resultado TCaixaPostal::LeEnviado(const std::string& protocolo, bo
     if (LeArquivo(d.get(), companheiro ? kCompanheiroEnviado : kArquivoEnviado, conteudo))
         return Resultado::Ok;
     return errno == ENOENT ? Resultado::NaoEncontrado : Resultado::Falha;
+}
+
+bool TCaixaPostal::Respondido(const std::string& protocolo, const std::string& tipoRetorno) const {
+    const std::string nome = NormalizaProtocolo(protocolo);
+    if (nome.empty() || !TipoEntradaValido(tipoRetorno)) return false;
+    Fd enviados = AbreCaminho(pasta_, {kCaixa, kEnviados}, false);
+    Fd d = enviados ? AbreDir(enviados.get(), nome.c_str(), false) : Fd{};
+    return d && EhArquivoComum(d.get(), kResposta + tipoRetorno);
+}
+
+bool TCaixaPostal::Responde(const std::string& protocolo, const std::string& tipoRetorno,
+                            const std::string& conteudo, const std::string& nome,
+                            const std::string& dataGeracao, bool repetir, int32_t& identificador,
+                            std::string& erro) {
+    identificador = 0;
+    erro.clear();
+    if (!TipoEntradaValido(tipoRetorno)) {
+        erro = "Tipo inválido: use GRS, GRR ou GRP.";
+        return false;
+    }
+    const std::string pastaProtocolo = NormalizaProtocolo(protocolo);
+    Fd enviados = pastaProtocolo.empty() ? Fd{} : AbreCaminho(pasta_, {kCaixa, kEnviados}, false);
+    Fd d = enviados ? AbreDir(enviados.get(), pastaProtocolo.c_str(), false) : Fd{};
+    if (!d) {
+        erro = "Protocolo não encontrado: " + protocolo + ".";
+        return false;
+    }
+    // The mark first, renamed into place without replacing one that is there: of two operators
+    // answering at once, one gets it.
+    const std::string marca = kResposta + tipoRetorno;
+    const std::string temp = ".tmp-" + Aleatorio(16);
+    const std::string texto = "data=" + FormataDataHora("dd/mm/yyyy hh:nn:ss", Agora()) + "\n";
+    bool marcado = CriaArquivo(d.get(), temp, texto);
+    if (marcado) {
+        marcado = repetir ? ::renameat(d.get(), temp.c_str(), d.get(), marca.c_str()) == 0
+                          : RenomeiaSemSubstituir(d.get(), temp, marca);
+        const int motivo = errno;
+        if (!marcado) ::unlinkat(d.get(), temp.c_str(), 0);
+        errno = motivo;
+    }
+    if (!marcado) {
+        erro = errno == EEXIST ? "O protocolo " + ProtocoloComPontos(pastaProtocolo) +
+                                     " já foi respondido com um arquivo " + tipoRetorno + "."
+                               : "Não foi possível marcar o protocolo como respondido: " + Motivo();
+        return false;
+    }
+    if (!Deposita(tipoRetorno, conteudo, nome, dataGeracao, identificador, erro)) {
+        // Not answered after all: the next run must find it waiting (a repeated answer keeps
+        // the mark of the earlier one).
+        if (!repetir) ::unlinkat(d.get(), marca.c_str(), 0);
+        return false;
+    }
+    return true;
 }
 
 // ---- receiving side ----

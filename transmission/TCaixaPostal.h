@@ -3,7 +3,8 @@
 // through TConectividadeLocal; the operator_fgts tool plays the other side on the same folder.
 //
 // Layout under the connectivity folder:
-//   caixa/enviados/<protocol without dots>/  arquivo.dat, companheiro.vr1 (when sent), envio.txt
+//   caixa/enviados/<protocol without dots>/  arquivo.dat, companheiro.vr1 (when sent), envio.txt,
+//                                            resposta.<GRS|GRR|GRP> (once the operator answered)
 //   caixa/entrada/<GRS|GRR|GRP>/             <id>.dat (the text), <id>.txt (nome=, data=)
 //   caixa/entrada/.sequencia                 last identifier handed out
 //   certificado.txt                          the 26-character certificate text
@@ -28,6 +29,7 @@ struct TEnvioRegistrado {
     std::string NomeArquivo;  // name of the sent file, for display only
     uint64_t Tamanho = 0;
     bool Companheiro = false;  // a ".VR1" companion came with it
+    std::vector<std::string> Respostas;  // kinds of return file the operator already answered it with
 };
 
 struct TArquivoEntrada {
@@ -54,6 +56,16 @@ public:
     std::vector<TEnvioRegistrado> Enviados() const;
     // The sent file (or its companion) of a protocol given with or without dots.
     Resultado LeEnviado(const std::string& protocolo, bool companheiro, std::string& conteudo) const;
+
+    // Whether the operator already answered the protocol with a return file of that kind.
+    bool Respondido(const std::string& protocolo, const std::string& tipoRetorno) const;
+    // The operator answers a sent protocol: deposits the return file and marks the protocol as
+    // answered with that kind. The mark is taken before the deposit and cannot be taken twice,
+    // so two operators at work never answer the same file twice; without repetir a protocol
+    // already answered with that kind is refused (false, reason in erro).
+    bool Responde(const std::string& protocolo, const std::string& tipoRetorno, const std::string& conteudo,
+                  const std::string& nome, const std::string& dataGeracao, bool repetir, int32_t& identificador,
+                  std::string& erro);
 
     // Receiving side: the operator drops a return file; answers its identifier.
     bool Deposita(const std::string& tipo, const std::string& conteudo, const std::string& nome,

@@ -37,6 +37,7 @@
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "files/TTarefaFolha.h"
+#include "guides/TSimulacao.h"
 #include "registry/TAlteracaoCadastral.h"
 #include "registry/TEmpresa.h"
 #include "registry/TInconsistencia.h"
@@ -53,6 +54,7 @@
 #include "ui/TModeloArvore.h"
 #include "ui/TfrmLocalizar.h"
 #include "ui/TfrmProgImporta.h"
+#include "ui/TfrmSimulaMovimento.h"
 #include "ui/TfrmSobre.h"
 #include "ui/TfrmSplash.h"
 
@@ -287,8 +289,8 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::Desmarcar, "Desmarcar", "Desmarcar Participação", &TfrmPrincipal::DesmarcarClick, Espera::Nao},
     {A::DesmarcarTodos, "DesmarcarTodos", "Desmarcar Participação", &TfrmPrincipal::DesmarcarTodosClick,
      Espera::Nao},
-    {A::SimularTodos, "mnSimularTodos", "Simulação", nullptr, Espera::Sim},
-    {A::Simulacao, "mnSimulacao", "Simulação", nullptr, Espera::Sim},
+    {A::SimularTodos, "mnSimularTodos", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
+    {A::Simulacao, "mnSimulacao", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
     {A::ImprimirGuia, "mnImprimirGuia", "Imprimir Guia Processada", nullptr, Espera::Sim},
     {A::LocalizarContexto, "mnLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
     {A::NovoDesabilitado, "mnNovoDesabilitado", "Novo", nullptr, Espera::Nao},
@@ -833,7 +835,60 @@ int TfrmPrincipal::Caixa(const std::string& texto, int tipo, unsigned botoes, in
 
 void TfrmPrincipal::VersaoFutura() { Caixa(TextoVersaoFutura(), mtInformacao, kBotoesOK, mbOK); }
 
-void TfrmPrincipal::SimulaMovimento(int, const ChaveVinculo&) { VersaoFutura(); }
+void TfrmPrincipal::SimulaMovimento(int escopo, const ChaveVinculo& chave) {
+    using D = TResultadoSimulacao::Desfecho;
+    CompletaArvore();
+    TSimulacao simulacao(db_, arvore_);
+    simulacao.DefineTabelas(tabelas_);
+    TResultadoSimulacao r;
+    {
+        TCursorOcupado ocupado(ControlesTela());
+        try {
+            r = simulacao.Simula(escopo, chave);
+        } catch (const EBancoDados& e) {
+            // Links unmarked on the way went back with the database; the tree was rebuilt.
+            AtualizaMenus();
+            ExibeMovimento(NoSelecionado());
+            RegistraFalhaBanco(e);
+            r.desfecho = D::NadaCarregado;
+            r.Codigo = "0144";
+        } catch (...) {
+            AtualizaMenus();
+            ExibeMovimento(NoSelecionado());
+            throw;
+        }
+    }
+    if (r.Codigo == "0144") {
+        MostraMensagem("FE0144", mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    // Refused links left the collection: their icons and the employer's follow.
+    if (!r.Recusas.empty()) {
+        AtualizaMenus();
+        ExibeMovimento(NoSelecionado());
+    }
+    switch (r.desfecho) {
+    case D::Concluida: break;
+    case D::Recusados: MostraMensagem("FE" + r.Codigo, mtErro, kBotoesOK, mbOK); return;
+    default: MostraMensagem("FE" + r.Codigo, mtInformacao, kBotoesOK, mbOK); return;
+    }
+    int naoCalculados = 0;
+    for (const TLinhaEmpresaSimulacao& e : r.Empresas) naoCalculados += e.NaoCalculados;
+    if (naoCalculados > 0)
+        MostraMensagem("FE0497", mtInformacao, kBotoesOK, mbOK, std::to_string(naoCalculados));
+    TfrmSimulaMovimento janela(r, [&simulacao](const ChaveVinculo& k) { return simulacao.Detalha(k); }, this);
+    janela.exec();
+}
+
+void TfrmPrincipal::SimulacaoClick() {
+    const IdNo no = NoSelecionado();
+    TRecArvore e;
+    if (no == kSemNo || !arvore_.EntradaDoNo(no, e)) return;
+    const int nivel = arvore_.Nivel(no);
+    if (nivel == 0) SimulaMovimento(0, {});
+    else if (nivel == 1) SimulaMovimento(1, ChaveVinculo{e.TipoInscricao, e.Inscricao, 0, 0, NullDate});
+    else SimulaMovimento(2, e.Chave());
+}
 
 std::vector<QWidget*> TfrmPrincipal::ControlesTela() const {
     return {tab_, tv_, menuBar(), barra_, painelDireito_};
@@ -1322,8 +1377,8 @@ void TfrmPrincipal::btnFechamentoClick() {
         HabilitaAbertura(true);
     }
 
-    // Links may have left the collection (refused) or been closed: the tree follows the database.
-    if (r.desfecho == D::Concluido || r.desfecho == D::Recusados || tarefaExecutada) Reconstroi();
+    // The closing moved the tree's entries with the links it refused or closed; the frame takes
+    // the payment date as it was left (none after a closing).
     AtualizaTela();
 
     const std::string codigo = r.Codigo.empty() ? std::string() : CodigoComPrefixo("FE", r.Codigo);
@@ -1340,7 +1395,7 @@ void TfrmPrincipal::btnFechamentoClick() {
         // started is told here, never left silent.
         if (tarefaExecutada) break;
         if (!codigo.empty()) MostraMensagem(codigo, mtErro, kBotoesOK, mbOK);
-        else if (r.desfecho == D::Falhou) MostraMensagem("FE0501", mtErro, kBotoesOK, mbOK, r.Erro);
+        else if (r.desfecho == D::Falhou) MostraMensagem("FE0492", mtErro, kBotoesOK, mbOK, r.Erro);
         break;
     }
 }

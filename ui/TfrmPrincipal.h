@@ -152,6 +152,9 @@ public:
     void ParticiparTodosClick();
     void DesmarcarClick();
     void DesmarcarTodosClick();
+    // The tree's "Simulação": the simulation with the selected node's scope (the root every
+    // participating link, an employer its links, a link itself).
+    void SimulacaoClick();
     void actRetirarParticipaodeMovimentoExecute();
     void actLocalizarExecute();
     void Importar1Click();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -123,7 +124,10 @@ enum class Estado {
     Nova,         // iniciar only: no index package, no employer
     Indices,      // with an index package, nothing imported, no collection
     Importada,    // a payroll file imported (collection open) and every link marked
+    Desmarcada,   // Importada with every link unmarked again
+    SemColeta,    // Importada with the collection opening deleted (the links stay marked)
     Protocolos,   // Nova with two sent files: one returned and accepted, one waiting
+    UmaRecusa,         // Importada with one link that ends too long after the payment date
 };
 
 const char* const kRecolhimento = "15/05/2024";  // a business day of the 05/2024 edital's window
@@ -149,6 +153,19 @@ protected:
         fs::copy(r + "modelos/indices", r + "modelos/importada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "importar", r + "ZEVO.RE"}), "importar");
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "--sim", "marcar", "--todos"}), "marcar");
+        // The closing's connectivity: the local mailbox with the responsible party's certificate.
+        fs::create_directories(r + "conectividade");
+        setenv("QUIL_TEV_CAMINHO", (r + "conectividade").c_str(), 1);
+        exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "certificado", "0199887766000105CERTTESTE1"}),
+              "certificado");
+        fs::copy(r + "modelos/importada", r + "modelos/umarecusa", fs::copy_options::recursive);
+        Altera(r + "modelos/umarecusa/QUIL/BD/ZEVO.FDB",
+               "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET DT_MOVIMENTACAO_VINCULO = '2024-07-01' WHERE NU_PIS = "
+               "(SELECT MIN(NU_PIS) FROM QMDTBG04_VINCULO_EMPREGATICIO)");
+        fs::copy(r + "modelos/importada", r + "modelos/desmarcada", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/desmarcada", "desmarcar", "--todos"}), "desmarcar");
+        fs::copy(r + "modelos/importada", r + "modelos/semcoleta", fs::copy_options::recursive);
+        Altera(r + "modelos/semcoleta/QUIL/BD/ZEVO.FDB", "DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
         fs::copy(r + "modelos/nova", r + "modelos/protocolos", fs::copy_options::recursive);
         GravaProtocolos(r + "modelos/protocolos/QUIL/BD/ZEVO.FDB");
 
@@ -166,7 +183,14 @@ protected:
         fs::create_directories(r + "corrompido");
         std::ofstream(r + "corrompido/IndicesZEVO.zip", std::ios::binary) << "não é um zip";
     }
-    // No command sends files yet: the protocols are written as the senders write them.
+    static void Altera(const std::string& banco, const std::string& sql) {
+        TIbxUtils db;
+        db.DefineBanco(banco, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        db.Connect();
+        db.ExecSQL(sql);
+        db.Disconnect();
+    }
+    // Protocols written as the senders write them.
     static void GravaProtocolos(const std::string& banco) {
         TIbxUtils db;
         db.DefineBanco(banco, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
@@ -208,7 +232,10 @@ protected:
         case Estado::Nova: modelo = "nova"; break;
         case Estado::Indices: modelo = "indices"; break;
         case Estado::Importada: modelo = "importada"; break;
+        case Estado::Desmarcada: modelo = "desmarcada"; break;
+        case Estado::SemColeta: modelo = "semcoleta"; break;
         case Estado::Protocolos: modelo = "protocolos"; break;
+        case Estado::UmaRecusa: modelo = "umarecusa"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
         fs::remove_all(destino + "/QUIL/LOCK", ec);
@@ -300,6 +327,20 @@ const std::vector<Caso>& Casos() {
         {"arvore sem QUIL.ini", E::SemIni, {"arvore"}, 1},
         {"arvore opcao", E::Importada, {"arvore", "--x"}, 2},
         {"arvore saida fechada", E::Importada, {"arvore"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"simular", E::Importada, {"simular"}, 0, "Trabalhadores"},
+        {"simular empresa", E::Importada, {"simular", "--empresa", "1", "10000001000190"}, 0, "COMERCIO MODELO 1"},
+        {"simular vinculo detalhe json", E::Importada,
+         {"simular", "--vinculo", "1", "10000001000190", "11000000006", "1", "04/01/2010", "--detalhe", "--json"}, 0,
+         "\"memoria\": ["},
+        {"simular sem coleta", E::SemColeta, {"simular"}, 1, "FE0062"},
+        {"simular nada marcado", E::Desmarcada, {"simular"}, 1, "FE0108"},
+        {"simular empresa sem participantes", E::Desmarcada, {"simular", "--empresa", "1", "10000001000190"}, 1,
+         "FE0108"},
+        {"simular sem QUIL.ini", E::SemIni, {"simular"}, 1},
+        {"simular banco em uso", E::Importada, {"simular"}, 1, "já está aberto", true},
+        {"simular saida fechada", E::Importada, {"simular", "--detalhe"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"simular opcao", E::Importada, {"simular", "--x"}, 2, "Uso: quilctl simular"},
+        {"simular vinculo invalido", E::Importada, {"simular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
         {"marcar", E::Importada, {"--sim", "marcar", "--todos"}, 0},
         {"marcar sem responsavel", E::Nova, {"--sim", "marcar", "--todos"}, 1},
@@ -325,6 +366,16 @@ const std::vector<Caso>& Casos() {
         {"guia-barras sem argumento", E::Nova, {"guia-barras"}, 2},
         {"guia-barras saida fechada", E::Nova, {"guia-barras", "10", "15/06/2004"}, 1, nullptr, false,
          Stdout::PipeFechado},
+
+        {"fechar", E::Importada, {"--sim", "fechar"}, 0, "Protocolo: "},
+        {"fechar sem confirmacao", E::Importada, {"fechar"}, 1, "não confirmado"},
+        {"fechar recusado", E::Importada, {"--nao", "fechar"}, 1, "não confirmado"},
+        {"fechar sem coleta", E::SemColeta, {"--sim", "fechar"}, 1, "FE0062"},
+        {"fechar sem participantes", E::Indices, {"--sim", "fechar"}, 1},
+        {"fechar vinculo recusado", E::UmaRecusa, {"--sim", "fechar"}, 1, "FE0368"},
+        {"fechar banco em uso", E::Importada, {"--sim", "fechar"}, 1, "já está aberto", true},
+        {"fechar saida fechada", E::Importada, {"--sim", "fechar"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"fechar opcao", E::Importada, {"fechar", "--x"}, 2},
 
         {"protocolos", E::Protocolos, {"protocolos"}, 0, "Arquivo de Recolhimento Rescisório"},
         {"protocolos nenhum", E::Nova, {"protocolos"}, 0, "Nenhum protocolo registrado"},
@@ -415,6 +466,34 @@ TEST_F(QuilctlTest, ProtocolosListaTipoDatasIdentificadorEValidadeSoDepoisDoReto
               "7\tSolicitação de Saldo Rescisório\t98765432\t10/05/2024 08:00:01\t7\t\t\n");
 }
 
+// The simulation's detail of a link and the calculation give the same amounts, component by
+// component.
+TEST_F(QuilctlTest, SimularDetalheTemOsValoresDoCalcular) {
+    const std::string pasta = Pasta(Estado::Importada, "simular_calcular");
+    const std::vector<std::string> vinculo{"--vinculo", "1", "10000001000190", "11000000006", "1", "04/01/2010"};
+    std::vector<std::string> simular{"--home", pasta, "simular", "--detalhe", "--json"};
+    std::vector<std::string> calcular{"--home", pasta, "calcular", "--json"};
+    simular.insert(simular.end(), vinculo.begin(), vinculo.end());
+    calcular.insert(calcular.end(), vinculo.begin(), vinculo.end());
+    const Execucao s = Roda("quilctl", simular), c = Roda("quilctl", calcular);
+    ASSERT_EQ(s.codigo, 0) << s.saida;
+    ASSERT_EQ(c.codigo, 0) << c.saida;
+    auto valores = [](const std::string& texto) {
+        static const std::regex campo("\"(deposito|jam|multa|contribuicao|multa_contribuicao|total)\": ([-0-9.]+)");
+        std::vector<std::string> r;
+        for (std::sregex_iterator it(texto.begin(), texto.end(), campo), fim; it != fim; ++it)
+            r.push_back((*it)[1].str() + "=" + (*it)[2].str());
+        return r;
+    };
+    // The simulation's row total comes first, then the detail's total and components.
+    auto vs = valores(s.saida);
+    ASSERT_FALSE(vs.empty());
+    EXPECT_EQ(vs.front(), "total=7498.34");
+    vs.erase(vs.begin());
+    EXPECT_EQ(vs, valores(c.saida));
+    EXPECT_EQ(vs.size(), 21u);
+}
+
 TEST_F(QuilctlTest, SubstituicaoGuardaOBancoAnteriorComSeusDados) {
     const std::string pasta = Pasta(Estado::Importada, "substituicao");
     const Execucao e = Roda("quilctl", {"--home", pasta, "--sim", "iniciar", "--substituir"});
@@ -440,6 +519,94 @@ TEST_F(QuilctlTest, RegistrosDoProgramaSoDoDono) {
     EXPECT_EQ(fs::status(pasta + "/QUILBD.log").permissions() & fs::perms::all, soDono);
     EXPECT_EQ(fs::status(pasta + "/QUIL").permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(pasta + "/QUIL/BD/ZEVO.FDB").permissions() & fs::perms::all, soDono);
+}
+
+TEST_F(QuilctlTest, FecharMostraProtocoloEGuiasEFechaOsVinculos) {
+    const std::string pasta = Pasta(Estado::Importada, "fechar");
+    const Execucao e = Roda("quilctl", {"--home", pasta, "--sim", "fechar"});
+    ASSERT_EQ(e.codigo, 0) << e.saida;
+    // One guide per employer, its typeable line as printed: four groups of twelve digits.
+    std::istringstream linhas(e.saida);
+    std::string linha;
+    int guias = 0;
+    while (std::getline(linhas, linha)) {
+        if (linha.rfind("guia\t", 0) != 0) continue;
+        ++guias;
+        std::vector<std::string> campos;
+        std::istringstream c(linha);
+        for (std::string x; std::getline(c, x, '\t');) campos.push_back(x);
+        ASSERT_EQ(campos.size(), 5u) << linha;
+        ASSERT_EQ(campos[3].size(), 51u) << linha;
+        for (size_t i = 0; i < campos[3].size(); ++i)
+            EXPECT_EQ(campos[3][i] == ' ', i % 13 == 12) << campos[3];
+        EXPECT_NE(campos[4].find(','), std::string::npos);
+    }
+    EXPECT_EQ(guias, 3);
+    EXPECT_NE(e.saida.find("12 vínculo(s) fechado(s)"), std::string::npos) << e.saida;
+    const Execucao arvore = Roda("quilctl", {"--home", pasta, "arvore"});
+    EXPECT_EQ(arvore.saida.find("\tF\t1\t"), std::string::npos) << arvore.saida;
+    EXPECT_NE(arvore.saida.find("\tF\t2\t23\t"), std::string::npos) << arvore.saida;
+    // A second closing has nothing left to close.
+    EXPECT_EQ(Roda("quilctl", {"--home", pasta, "--sim", "fechar"}).codigo, 1);
+}
+
+// A closing killed while its job runs leaves the database as it was: links marked, collection
+// open, no protocol, no guide, no computed value.
+TEST_F(QuilctlTest, FecharInterrompidoPorSIGKILLNaoDeixaNada) {
+    const std::string pasta = Pasta(Estado::Indices, "morto");
+    const std::string folha = raiz_->Caminho() + "GRANDE.RE";
+    ASSERT_EQ(Roda("gera_folha", {folha, "--empregadores", "40", "--vinculos", "50", "--recolhimento", kRecolhimento})
+                  .codigo,
+              0);
+    ASSERT_EQ(Roda("quilctl", {"--home", pasta, "importar", folha}).codigo, 0);
+    ASSERT_EQ(Roda("quilctl", {"--home", pasta, "--sim", "marcar", "--todos"}).codigo, 0);
+
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&acoes, fds[1], 2);
+    std::vector<std::string> args{PastaBinarios() + "quilctl", "--home", pasta, "--sim", "fechar"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&acoes);
+    close(fds[1]);
+    // Killed as soon as the job says it is computing.
+    std::string lido;
+    char buf[512];
+    bool morto = false;
+    for (ssize_t n; !morto && (n = read(fds[0], buf, sizeof buf)) > 0;) {
+        lido.append(buf, static_cast<size_t>(n));
+        if (lido.find("Calculando ZEVO...") != std::string::npos) {
+            kill(pid, SIGKILL);
+            morto = true;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(morto) << lido;
+    if (!WIFSIGNALED(status)) GTEST_SKIP() << "o fechamento terminou antes do sinal";
+    fs::remove_all(pasta + "/QUIL/LOCK");
+
+    TIbxUtils db;
+    db.DefineBanco(pasta + "/QUIL/BD/ZEVO.FDB", TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+    db.Connect();
+    auto conta = [&](const std::string& sql) { return db.Query(sql)->Field(0).AsInt64(); };
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO <> 1"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG01_ABERTURA_RECOLHIMENTO"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG13_PROTOCOLO"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG08_GUIA_TOTALIZADORA"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM QMDTBG06_INFORMACAO_RESCISAO WHERE VR_DEPOSITO_RESCISAO IS NOT NULL"), 0);
+    db.Disconnect();
+    // And the closing can be run again.
+    const Execucao e = Roda("quilctl", {"--home", pasta, "--sim", "fechar"});
+    EXPECT_EQ(e.codigo, 0) << e.saida;
 }
 
 }  // namespace

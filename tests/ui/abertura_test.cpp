@@ -11,22 +11,29 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <deque>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "calculation/TAberturaRecolhimento.h"
+#include "calculation/TImportaIndices.h"
+#include "calculation/TPacoteSintetico.h"
 #include "core/Formatacao.h"
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
+#include "files/GeradorFolha.h"
+#include "files/TArqFolha.h"
 #include "files/TTarefaArquivo.h"
 #include "registry/TArvore.h"
 #include "registry/TTabelasReferencia.h"
 #include "support/BancoTeste.h"
+#include "transmission/IConectividade.h"
 #include "ui/TFormAbreMovimento.h"
 #include "ui/TFrameAbreMovimento.h"
 #include "ui/TModeloArvore.h"
@@ -422,82 +429,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFechamento{DF::Recusados, "0368", "FE0368", mtErro},
                       CasoFechamento{DF::Falhou, "0062", "FE0062", mtErro}));
 
-// A job that closes everything participating: the window is off while it runs; afterwards the
-// tree shows the closed icons, the date is gone and so are simulation and closing.
-class TarefaFechaTudo : public TTarefaArquivo {
-public:
-    explicit TarefaFechaTudo(TIbxUtils& db) : db_(db) {}
-    int TipoProcesso() const override { return 6; }
-    std::string Titulo() const override { return "Geração de arquivo ZEVO"; }
-    std::vector<std::string> Etapas() const override { return {"Calculando ZEVO"}; }
-    void Executa(IProgresso&) override {
-        db_.ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 2 WHERE IC_ESTADO_MOVIMENTO = 1");
-        Sucesso = true;
-    }
-    void Finaliza() override {
-        MostraMensagem("990245", mtInformacao, kBotoesOK, mbOK);
-        TAberturaRecolhimento(db_).LimpaAbertura();
-    }
-
-private:
-    TIbxUtils& db_;
-};
-
-TEST_F(JanelaAberturaTest, FechamentoDesligaAJanelaDuranteATarefaEMostraOFechado) {
-    TfrmPrincipal janela(db(), arvore_);
-    AbreNaRaiz(janela);
-    bool navegacaoDurante = true, botoesDurante = true, paginaDurante = true;
-    janela.DefineFechamento([&](const TFechamento::Confirmacao& confirma, const EsperaTarefa& espera,
-                                const TFechamento::Habilitacao& habilita, const TGanchosRescisorio&) {
-        TResultadoFechamento r;
-        if (!confirma("990404")) {
-            r.desfecho = DF::NaoConfirmado;
-            return r;
-        }
-        habilita(false);
-        navegacaoDurante = NavegacaoHabilitada(janela) ||
-                           janela.menuBar()->actions().at(6)->isEnabled();  // the seventh item too
-        botoesDurante = frame_->btnFechamento->isEnabled() || frame_->btnSimulacao->isEnabled() ||
-                        frame_->btnNovaAbertura->isEnabled();
-        paginaDurante = frame_->Pagina()->isEnabled();
-        TarefaFechaTudo tarefa(db());
-        ExecutaTarefa(tarefa, db(), espera);
-        habilita(true);
-        r.desfecho = tarefa.Sucesso ? DF::Concluido : DF::Falhou;
-        return r;
-    });
-
-    // No to the confirmation: nothing happens.
-    roteiro_.respostas = {mrNao};
-    frame_->btnFechamento->click();
-    EXPECT_EQ(roteiro_.codigos, std::vector<std::string>{"990404"});
-    EXPECT_EQ(EstadoNoBanco(kMaria), 1);
-
-    roteiro_.codigos.clear();
-    frame_->btnFechamento->click();
-    EXPECT_EQ(roteiro_.codigos, (std::vector<std::string>{"990404", "990245"}));
-    EXPECT_FALSE(navegacaoDurante);
-    EXPECT_FALSE(botoesDurante);
-    EXPECT_FALSE(paginaDurante);
-
-    EXPECT_TRUE(NavegacaoHabilitada(janela));
-    EXPECT_EQ(EstadoNoBanco(kMaria), 2);
-    EXPECT_EQ(EstadoNoBanco(kJose), 0);
-    TModeloArvore& modelo = janela.Modelo();
-    EXPECT_EQ(modelo.data(modelo.IndiceDoNo(arvore_.NoVinculo(kMaria)), TModeloArvore::PapelIcone).toInt(),
-              icVinculoFechado);
-    EXPECT_EQ(modelo.data(modelo.IndiceDoNo(arvore_.NoVinculo(kAntonio)), TModeloArvore::PapelIcone).toInt(),
-              icVinculoFechado);
-    EXPECT_EQ(janela.NoSelecionado(), arvore_.NoRaiz());
-    EXPECT_EQ(Campo("edtDataPagamento"), "//");  // the empty mask
-    EXPECT_EQ(Campo("edtParticipantes"), "0");
-    EXPECT_TRUE(frame_->btnNovaAbertura->isEnabled());
-    EXPECT_FALSE(frame_->btnSimulacao->isEnabled());
-    EXPECT_FALSE(frame_->btnFechamento->isEnabled());
-    // The toolbar follows the tab again, not all on.
-    EXPECT_FALSE(janela.findChild<QWidget*>("tbtNovo")->isEnabled());
-}
-
 // An error escaping the closing goes to the error handler with the window usable again.
 TEST_F(JanelaAberturaTest, ErroNoFechamentoDevolveAJanela) {
     TfrmPrincipal janela(db(), arvore_);
@@ -516,17 +447,154 @@ TEST_F(JanelaAberturaTest, ErroNoFechamentoDevolveAJanela) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// The closing as the program runs it: a failure before any job is never silent.
+// A closing that failed before any job, without a code of its own, is never silent.
 TEST_F(JanelaAberturaTest, FechamentoQueFalhaSemTarefaMostraOErro) {
     TfrmPrincipal janela(db(), arvore_);
     AbreNaRaiz(janela);
+    janela.DefineFechamento([](const TFechamento::Confirmacao&, const EsperaTarefa&, const TFechamento::Habilitacao&,
+                               const TGanchosRescisorio&) {
+        TResultadoFechamento r;
+        r.desfecho = DF::Falhou;
+        r.Erro = "falha ao ler o certificado";
+        return r;
+    });
     frame_->btnFechamento->click();
     ASSERT_EQ(roteiro_.codigos.size(), 1u);
-    EXPECT_EQ(roteiro_.codigos[0], "FE0501");
+    EXPECT_EQ(roteiro_.codigos[0], "FE0492");
     EXPECT_EQ(roteiro_.tipos[0], mtErro);
-    EXPECT_NE(roteiro_.textos[0].find("Fechamento ainda não disponível."), std::string::npos);
+    EXPECT_NE(roteiro_.textos[0].find("falha ao ler o certificado"), std::string::npos) << roteiro_.textos[0];
     EXPECT_TRUE(NavegacaoHabilitada(janela));
     EXPECT_EQ(EstadoNoBanco(kMaria), 1);
+}
+
+// The connectivity component, answering for the responsible party of the generated payroll.
+class ConectividadeDupla : public IConectividade {
+public:
+    int envios = 0;
+    int32_t EnviarQUIL(const std::string&, std::string& dataEnvio, std::string& protocolo, const std::string&,
+                       const std::string&) override {
+        ++envios;
+        protocolo = "1234.5678.9012.3456";
+        dataEnvio = "16/05/2024 10:11:12";
+        return 0;
+    }
+    int32_t ReceberQUIL(const std::string&) override { return 1; }
+    int32_t ConsultarQUIL(std::vector<TArquivoDisponivel>&, const std::string&, int16_t, const std::string&) override {
+        return 999;
+    }
+    int32_t ObterArqMsgQUIL(int32_t, std::string&, const std::string&) override { return 999; }
+    int32_t ExcluirQUIL(int32_t, const std::string&) override { return 0; }
+    int32_t ObterInfoCertQUIL(std::string& c) override {
+        c = "0199887766000105CERTTESTE1";
+        return 0;
+    }
+};
+
+// The whole road in the window: a collection opened with Nova Abertura, then Fechamento with its
+// question and job. While the job runs the window is off and its progress window is up;
+// afterwards the links and their employer show as closed, the date is gone and so are
+// simulation and closing.
+TEST(JanelaFechamento, AbreEFechaPelaJanela) {
+    App();
+    teste::BancoTemporario banco;
+    TIbxUtils& db = banco.db();
+    TOpcoesPacoteSintetico pacote;
+    pacote.edital = D(1, 5, 2024);
+    pacote.anoInicialDiasUteis = 2023;
+    pacote.anoInicialCompetencias = 2010;
+    const std::string zip = banco.Pastas().Quil() + "IndicesZEVO.zip";
+    GravaPacoteSintetico(zip, pacote);
+    ASSERT_EQ(TImportaIndices(db, banco.Pastas().Temp()).Importa(zip), "0074");
+    TOpcoesGeradorFolha folha;
+    folha.empregadores = 1;
+    folha.vinculosPorEmpregador = 3;
+    folha.recolhimento = D(15, 5, 2024);
+    const std::string arquivo = banco.Pastas().Quil() + "ZEVO.RE";
+    ASSERT_TRUE(GravaArquivoFolha(arquivo, folha));
+    TArqFolha importacao(db);
+    importacao.NomeArquivo = arquivo;
+    ASSERT_TRUE(importacao.Importa());
+    db.ExecSQL("UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 1");
+    TAplicacao::Instancia().DefineDataPagamento(TAplicacao::LeDataPagamento(db));
+    std::filesystem::create_directories(banco.Pastas().Quil() + "TEMP");
+
+    Roteiro roteiro;
+    DefineApresentador(&roteiro);
+    DefineBancoMensagens(&db);
+    DefineArquivoLogErro(banco.Pastas().LogErro());
+    TTabelasReferencia tabelas;
+    tabelas.Carrega(db);
+    TArvore arvore(db);
+    ConectividadeDupla conectividade;
+    {
+        TfrmPrincipal janela(db, arvore);
+        janela.DefineTabelas(&tabelas);
+        ASSERT_TRUE(janela.Prepara({}));
+        janela.SelecionaAba(Aba::Movimento);
+        ASSERT_TRUE(janela.SelecionaNo(arvore.NoRaiz()));
+        auto* frame = janela.findChild<TFrameAbreMovimento*>("frmAbreMovimento1");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->findChild<QLineEdit*>("edtParticipantes")->text(), "3");
+
+        roteiro.respostas = {mrNao};  // no balance complement now
+        frame->btnNovaAbertura->click();
+        frame->edtData()->setText("16/05/2024");
+        frame->btnSalvar->click();
+        ASSERT_EQ(TAplicacao::Instancia().DataPagamento(), D(16, 5, 2024)) << roteiro.codigos.size();
+        roteiro.codigos.clear();
+
+        bool desligada = false;
+        QString progresso;
+        QTimer espia;
+        QObject::connect(&espia, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmProgImporta" && w->isVisible()) progresso = w->windowTitle();
+        });
+        janela.DefineFechamento([&](const TFechamento::Confirmacao& confirma, const EsperaTarefa& espera,
+                                    const TFechamento::Habilitacao& habilita, const TGanchosRescisorio& ganchos) {
+            const TFechamento::Habilitacao observada = [&](bool h) {
+                habilita(h);
+                if (!h)
+                    desligada = !janela.findChild<QTreeView*>("tvCadastro")->isEnabled() &&
+                                !janela.menuBar()->actions().at(6)->isEnabled() &&
+                                !janela.findChild<QToolBar*>("tlbPrincipal")->isEnabled() &&
+                                !frame->Pagina()->isEnabled() && !frame->btnFechamento->isEnabled() &&
+                                !frame->btnSimulacao->isEnabled() && !frame->btnNovaAbertura->isEnabled();
+            };
+            espia.start(1);
+            TFechamento fechamento(db, arvore, conectividade);
+            return fechamento.Fecha(confirma, espera, observada, ganchos, true);
+        });
+        frame->btnFechamento->click();
+        espia.stop();
+
+        EXPECT_EQ(roteiro.codigos, (std::vector<std::string>{"990404", "990245"}));
+        EXPECT_EQ(conectividade.envios, 1);
+        EXPECT_TRUE(desligada);
+        EXPECT_EQ(progresso, QString::fromUtf8("Geração de arquivo ZEVO"));
+        EXPECT_TRUE(janela.findChild<QTreeView*>("tvCadastro")->isEnabled());
+        EXPECT_TRUE(janela.findChild<QToolBar*>("tlbPrincipal")->isEnabled());
+        EXPECT_EQ(db.Query("SELECT COUNT(*) FROM QMDTBG04_VINCULO_EMPREGATICIO WHERE IC_ESTADO_MOVIMENTO = 2")
+                      ->Field(0)
+                      .AsInt64(),
+                  3);
+        TModeloArvore& modelo = janela.Modelo();
+        const QModelIndex empresa = modelo.index(0, 0, modelo.IndiceDoNo(arvore.NoRaiz()));
+        EXPECT_EQ(modelo.data(empresa, TModeloArvore::PapelIcone).toInt(), icEmpresaFechada);
+        for (int i = 0; i < modelo.rowCount(empresa); ++i)
+            EXPECT_EQ(modelo.data(modelo.index(i, 0, empresa), TModeloArvore::PapelIcone).toInt(), icVinculoFechado);
+        EXPECT_EQ(frame->edtData()->text(), "//");  // the empty mask
+        EXPECT_EQ(frame->findChild<QLineEdit*>("edtParticipantes")->text(), "0");
+        EXPECT_TRUE(frame->btnNovaAbertura->isEnabled());
+        EXPECT_FALSE(frame->btnSimulacao->isEnabled());
+        EXPECT_FALSE(frame->btnFechamento->isEnabled());
+        // The toolbar follows the tab again, not all on.
+        EXPECT_FALSE(janela.findChild<QWidget*>("tbtNovo")->isEnabled());
+    }
+    TAplicacao::Instancia().DefineDataPagamento(NullDate);
+    DefineApresentador(nullptr);
+    DefineBancoMensagens(nullptr);
+    DefineArquivoLogErro({});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <deque>
 #include <set>
@@ -27,6 +28,7 @@
 #include "ui/TFrameConsulta.h"
 #include "ui/TModeloArvore.h"
 #include "ui/TfrmPrincipal.h"
+#include "ui/TfrmSimulaMovimento.h"
 
 using namespace quil;
 using namespace quil::ui;
@@ -293,6 +295,45 @@ TEST_F(JanelaPrincipalTest, SemDataDePagamentoNadaEMarcado) {
     EXPECT_EQ(EstadoNoBanco(kMaria), 0);
     EXPECT_EQ(arvore_.Icone(arvore_.NoVinculo(kMaria)), icVinculo);
     // The window is usable again after the command.
+    EXPECT_TRUE(janela.findChild<QTabBar*>("TabTreeView")->isEnabled());
+}
+
+// The tree's "Simulação" simulates the selected node's scope. Without an index package the links
+// cannot be computed: they are listed with their code, said once before the window opens.
+TEST_F(JanelaPrincipalTest, SimulacaoDaArvoreComOEscopoDoNoSelecionado) {
+    TfrmPrincipal janela(db(), arvore_);
+    janela.DefineTabelas(tabelas_);
+    ASSERT_TRUE(janela.Prepara({}));
+    janela.SelecionaAba(Aba::Movimento);
+    ASSERT_TRUE(janela.SelecionaNo(arvore_.NoRaiz()));
+    janela.SimulacaoClick();
+    EXPECT_EQ(roteiro_.codigos, std::vector<std::string>{"FE0108"});
+
+    ASSERT_TRUE(janela.SelecionaNo(arvore_.NoVinculo(kMaria)));
+    Dispara(janela, "Participar");
+    roteiro_.codigos.clear();
+    // Closes the simulation window once it is up, keeping what its grids showed.
+    std::vector<int> linhasEmpresa;
+    QTimer fecha;
+    fecha.setInterval(5);
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (auto* w = qobject_cast<TfrmSimulaMovimento*>(QApplication::activeModalWidget())) {
+            linhasEmpresa.push_back(w->GradeEmpresa()->model()->rowCount());
+            w->close();
+        }
+    });
+    fecha.start();
+    ASSERT_TRUE(janela.SelecionaNo(arvore_.NoVinculo(kMaria)));
+    Dispara(janela, "mnSimulacao");
+    ASSERT_TRUE(janela.SelecionaNo(arvore_.NoEmpresa(1, kEmpresa)));
+    Dispara(janela, "mnSimulacao");
+    ASSERT_TRUE(janela.SelecionaNo(arvore_.NoRaiz()));
+    Dispara(janela, "mnSimularTodos");
+    fecha.stop();
+    EXPECT_EQ(linhasEmpresa, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(roteiro_.codigos, (std::vector<std::string>{"FE0497", "FE0497", "FE0497"}));
+    // A simulation stores nothing and leaves the link in the collection.
+    EXPECT_EQ(EstadoNoBanco(kMaria), 1);
     EXPECT_TRUE(janela.findChild<QTabBar*>("TabTreeView")->isEnabled());
 }
 
