@@ -6,12 +6,15 @@
 #      measures it and closes: QUIL_MEDICAO=janela), R runs;
 #   2. "Localizar" of the workers whose name contains TEXTO (default "A": nearly every link
 #      matches): from the click on the search button to the first paint of result rows
-#      (QUIL_MEDICAO=localizar:TEXTO), R runs.
+#      (QUIL_MEDICAO=localizar:TEXTO), R runs;
+#   3. the collection opened again from the window on DATA (default 16/05/2024): the Movimento
+#      tab with the collection frame, then from the click on "Salvar" to the question that
+#      follows and to the window usable again (QUIL_MEDICAO=abertura:DATA), R runs.
 # Runs under xvfb-run when it is there, else on Qt's offscreen platform. Prints each run, the
 # median, and the peak memory of the window process.
 #
 # Uso: bench/janela_localizar.sh [EMPREGADORES=200] [VINCULOS_POR_EMPREGADOR=500] [PASTA_DOS_BINARIOS=build/bin]
-#                                [RODADAS=3] [TEXTO=A]
+#                                [RODADAS=3] [TEXTO=A] [DATA=16/05/2024]
 set -euo pipefail
 RAIZ=$(cd "$(dirname "$0")/.." && pwd)
 E=${1:-200}
@@ -19,6 +22,7 @@ V=${2:-500}
 BIN=$(cd "${3:-$RAIZ/build/bin}" && pwd)
 R=${4:-3}
 NOME=${5:-A}
+DATA=${6:-16/05/2024}
 for programa in quil quilctl gera_folha pacote_indices; do
   [ -x "$BIN/$programa" ] || { echo "Não encontrado: $BIN/$programa (compile antes)." >&2; exit 2; }
 done
@@ -49,7 +53,8 @@ roda() {  # $1: medição; prints the window's own line and "tempo_total pico_kb
 
 mediana() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'; }
 
-: > "$TRABALHO/janela"; : > "$TRABALHO/localizar"; : > "$TRABALHO/total"; PICO=0
+: > "$TRABALHO/janela"; : > "$TRABALHO/localizar"; : > "$TRABALHO/total"; : > "$TRABALHO/aba"; : > "$TRABALHO/salvar"
+PICO=0
 for i in $(seq 1 "$R"); do
   saida=$(roda janela)
   echo "  $(echo "$saida" | head -1)"
@@ -63,9 +68,19 @@ for i in $(seq 1 "$R"); do
   echo "$saida" | awk '/^localizar/ { for (i = 1; i <= NF; i++) if ($i == "em") print $(i + 1) }' >> "$TRABALHO/localizar"
   read -r total kb <<< "$(echo "$saida" | tail -1)"; [ "$kb" -gt "$PICO" ] && PICO=$kb
 done
+for i in $(seq 1 "$R"); do
+  saida=$(roda "abertura:$DATA")
+  linha=$(echo "$saida" | grep '^abertura' || echo 'abertura: sem medida')
+  echo "  $linha"
+  echo "$linha" | awk '{ for (i = 1; i <= NF; i++) if ($i == "quadro") print $(i + 2) }' >> "$TRABALHO/aba"
+  echo "$linha" | awk '{ for (i = 1; i <= NF; i++) if ($i == "volta") print $(i + 2) }' >> "$TRABALHO/salvar"
+  read -r total kb <<< "$(echo "$saida" | tail -1)"; [ "$kb" -gt "$PICO" ] && PICO=$kb
+done
 
 echo
 printf "janela na tela (início do processo → árvore pintada), mediana de %d: %s s\n" "$R" "$(mediana < "$TRABALHO/janela")"
 printf "processo quil inteiro até sair, mediana: %s s\n" "$(mediana < "$TRABALHO/total")"
 printf "localizar \"%s\" (clique → primeiras linhas pintadas), mediana de %d: %s s\n" "$NOME" "$R" "$(mediana < "$TRABALHO/localizar")"
+printf "aba Movimento com o quadro de abertura, mediana de %d: %s s\n" "$R" "$(mediana < "$TRABALHO/aba")"
+printf "abertura em %s (clique em Salvar → janela de volta), mediana de %d: %s s\n" "$DATA" "$R" "$(mediana < "$TRABALHO/salvar")"
 printf "pico de memória do processo quil: %d MB\n" $((PICO / 1024))

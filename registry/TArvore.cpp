@@ -698,8 +698,10 @@ int TArvore::ContaFilhos(IdNo no) {
 
 int TArvore::ContaParticipantes() const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(
-        std::count_if(d_.entradas.begin(), d_.entradas.end(), [](const TRecArvore& e) { return e.Estado == 1; }));
+    // Workers, not entries: an employer with a participating link is in state 1 as well.
+    return static_cast<int>(std::count_if(d_.entradas.begin(), d_.entradas.end(), [](const TRecArvore& e) {
+        return e.TipoNo == tnVinculo && e.Estado == 1;
+    }));
 }
 
 // ------------------------------------------------------------------ editing

@@ -175,7 +175,7 @@ public:
     int ContaEstadosEmpresa(IdNo no, ConjuntoEstados estados);
     // Positions on the node; the link and confirmation entries that follow it in its block.
     int ContaFilhos(IdNo no);
-    int ContaParticipantes() const;  // entries in state 1
+    int ContaParticipantes() const;  // link entries in state 1 (participating workers)
 
     // --- Editing, after a screen saved or deleted ---
     // Adds a node and its entry: with no parent a top-level node with the employer name; kind

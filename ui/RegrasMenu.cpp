@@ -110,6 +110,21 @@ bool BotaoBarraHabilitado(Aba aba, BotaoBarra botao) {
     }
 }
 
+EstadoBotoesAbertura CalculaBotoesAbertura(bool editando, bool aberto, bool habilitado) {
+    EstadoBotoesAbertura e;
+    const EstadoItem oculto{false, false};
+    if (editando) {
+        e.novaAbertura = e.simulacao = e.fechamento = oculto;
+        e.salvar = e.cancelar = EstadoItem{true, habilitado};
+        e.dataEditavel = habilitado;
+        return e;
+    }
+    e.salvar = e.cancelar = oculto;
+    e.novaAbertura = EstadoItem{true, habilitado};
+    e.simulacao = e.fechamento = EstadoItem{true, habilitado && aberto};
+    return e;
+}
+
 bool ArquivoFolhaAceito(const std::string& caminho) { return NomeArquivoFolhaAceito(caminho); }
 
 }  // namespace quil::ui

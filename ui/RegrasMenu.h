@@ -62,6 +62,17 @@ EstadoMenuEditar CalculaMenuEditar(const SituacaoSelecao& s);
 enum class BotaoBarra { Novo, Alterar, Excluir, ImportarFolha, Relatorios, Localizar, Ajuda, Sair };
 bool BotaoBarraHabilitado(Aba aba, BotaoBarra botao);
 
+// The collection frame's buttons and date field. Viewing shows "&Nova Abertura", "&Simulação"
+// and "Fec&hamento" (the last two only with a collection open); editing swaps them for
+// "&Salvar" and "&Cancelar" and opens the date field. While the closing job runs the frame is
+// switched off (habilitado false) and none of its buttons answers.
+struct EstadoBotoesAbertura {
+    EstadoItem novaAbertura, simulacao, fechamento, salvar, cancelar;
+    bool dataEditavel = false;
+    bool operator==(const EstadoBotoesAbertura&) const = default;
+};
+EstadoBotoesAbertura CalculaBotoesAbertura(bool editando, bool aberto, bool habilitado);
+
 // The payroll file dialog accepts only an existing file named "ZEVO.RE" in any case.
 bool ArquivoFolhaAceito(const std::string& caminho);
 

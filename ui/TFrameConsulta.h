@@ -1,8 +1,8 @@
 #pragma once
 // A frame that shows its business object read-only: labelled fields in sections, filled by a
 // loading function the main window gives. It stands in for the editing frames of the
-// responsible party, employer, worker, termination data and collection opening until their
-// own screens are written; editing and deleting answer that the function comes later.
+// responsible party, employer, worker and termination data until their own screens are
+// written; editing and deleting answer that the function comes later.
 #include <QString>
 #include <functional>
 #include <map>

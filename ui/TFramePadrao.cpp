@@ -82,7 +82,7 @@ TFramePadrao::TFramePadrao(const QString& titulo, QWidget* pai) : QFrame(pai) {
     corpo_->setContentsMargins(8, 8, 8, 8);
     raiz->addWidget(meio, 1);
 
-    auto* barra = new QHBoxLayout;
+    auto* barra = barra_ = new QHBoxLayout;
     barra->setContentsMargins(8, 4, 8, 8);
     barra->addStretch(1);
     btnAlterar = new QPushButton(QStringLiteral("Al&terar"), this);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +64,8 @@ public:
 protected:
     // Where a derived frame puts its inputs (between the caption and the buttons).
     QVBoxLayout* Corpo() const { return corpo_; }
+    // The button bar (a stretch, then Alterar, Salvar, Excluir, Cancelar).
+    QHBoxLayout* BarraBotoes() const { return barra_; }
 
     virtual void btnAlterarClick();
     virtual void btnSalvarClick();
@@ -71,6 +74,7 @@ protected:
 
 private:
     QVBoxLayout* corpo_;
+    QHBoxLayout* barra_;
 };
 
 }  // namespace quil::ui

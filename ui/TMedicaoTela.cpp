@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
 #include <time.h>
@@ -117,6 +118,47 @@ void MedeLocalizar(QWidget* janela, const QString& texto) {
     acao->trigger();
 }
 
+// The collection opened again from the window: the "&Movimento" tab with the root's frame, then
+// "&Nova Abertura", the date and "&Salvar" until the window is usable again (the question that
+// follows a save is answered No as soon as it is up).
+void MedeAbertura(QWidget* janela, const QString& data) {
+    QTimer::singleShot(0, janela, [janela, data] {
+        auto* abas = janela->findChild<QTabBar*>("TabTreeView");
+        QWidget* frame = janela->findChild<QWidget*>("frmAbreMovimento1");
+        auto* nova = frame ? frame->findChild<QPushButton*>("btnNovaAbertura") : nullptr;
+        auto* salvar = frame ? frame->findChild<QPushButton*>("btnSalvar") : nullptr;
+        auto* campo = frame ? frame->findChild<QLineEdit*>("edtDataPagamento") : nullptr;
+        if (!abas || !nova || !salvar || !campo) {
+            std::fprintf(stderr, "medição: quadro de abertura não encontrado\n");
+            Encerra(janela);
+            return;
+        }
+        const double inicio = Agora();
+        abas->setCurrentIndex(1);
+        QApplication::processEvents();
+        const double aba = Agora() - inicio;
+        nova->click();
+        campo->setText(data);
+        auto pergunta = std::make_shared<double>(-1);
+        auto titulo = std::make_shared<QString>();
+        const double clique = Agora();
+        QTimer::singleShot(0, janela, [pergunta, titulo, clique] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                *pergunta = Agora() - clique;
+                *titulo = d->windowTitle();
+                d->reject();
+            }
+        });
+        salvar->click();
+        const double volta = Agora() - clique;
+        std::printf("abertura: aba Movimento com o quadro em %.3f s; salvar %s: diálogo \"%s\" em %.3f s, "
+                    "janela de volta em %.3f s após o clique\n",
+                    aba, data.toUtf8().constData(), titulo->toUtf8().constData(), *pergunta, volta);
+        std::fflush(stdout);
+        Encerra(janela);
+    });
+}
+
 }  // namespace
 
 void InstalaMedicao(QWidget* janela) {
@@ -137,6 +179,7 @@ void InstalaMedicao(QWidget* janela) {
                         arvore->model()->rowCount(arvore->model()->index(0, 0)), DesdeInicioProcesso());
             std::fflush(stdout);
             if (p.startsWith(QStringLiteral("localizar:"))) MedeLocalizar(janela, p.mid(10));
+            else if (p.startsWith(QStringLiteral("abertura:"))) MedeAbertura(janela, p.mid(9));
             else Encerra(janela);
         });
 }

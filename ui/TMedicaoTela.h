@@ -5,6 +5,9 @@
 //                                the start of the process;
 //   QUIL_MEDICAO=localizar:TEXTO after that, "Localizar" of the workers named TEXTO: from the
 //                                click on the search button to the first paint of result rows.
+//   QUIL_MEDICAO=abertura:DATA   after that, the "&Movimento" tab with the collection frame, then
+//                                "&Nova Abertura" with DATA and "&Salvar": from the click to the
+//                                question that follows and to the window usable again.
 // Only object names are used, so the measurement does not depend on how the window is built.
 class QWidget;
 

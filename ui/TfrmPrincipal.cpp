@@ -46,7 +46,9 @@
 #include "registry/TResponsavel.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"
+#include "transmission/TFabricaConectividade.h"
 #include "ui/TCursorOcupado.h"
+#include "ui/TFrameAbreMovimento.h"
 #include "ui/TFrameConsulta.h"
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
@@ -680,35 +682,24 @@ void TfrmPrincipal::CriaFrames() {
         f.DefineCampo("Complemento", FormataValor(r.DepositoComplementoSaldo));
     };
 
-    frmAbreMovimento1_ = novo("frmAbreMovimento1", QStringLiteral("Abertura de Movimento"));
+    frmAbreMovimento1_ = new TFrameAbreMovimento(db_);
     {
-        TFrameConsulta& f = *frmAbreMovimento1_;
-        f.AdicionaCampo("Responsavel", QStringLiteral("Responsável:"));
-        f.AdicionaCampo("Inscricao", QStringLiteral("Inscrição:"));
-        f.AdicionaCampo("DataPagamento", QStringLiteral("Data de Recolhimento:"));
-        f.AdicionaCampo("Vigencia", QStringLiteral("Vigência dos Índices:"));
-        f.AdicionaCampo("Participantes", QStringLiteral("Trabalhadores Participantes:"));
-        f.btnAlterar->hide();
-        f.btnExcluir->hide();
-        connect(f.AdicionaBotao(QStringLiteral("&Simulação"), "btnSimulacao"), &QPushButton::clicked, this,
-                [this] { VersaoFutura(); });
-        connect(f.AdicionaBotao(QStringLiteral("Fec&hamento"), "btnFechamento"), &QPushButton::clicked, this,
-                [this] { VersaoFutura(); });
+        TFrameAbreMovimento& f = *frmAbreMovimento1_;
+        painelDireito_->addWidget(&f);
+        f.aoAlternarEdicao = [this](bool visualizando) { HabilitaTela(visualizando, true); };
+        f.aoCarregar = [this] { return DadosAbertura(); };
+        f.responsavel = [this] {
+            return std::pair<int, int64_t>{TipoInscricaoResponsavel, ParaInteiro64(Digitos(InscricaoResponsavel))};
+        };
+        f.aoSalvar = [this] { Comando([this] { PerguntaComplemento(); }); };
+        f.aoSimular = [this] { Comando([this] { Executa(&TfrmPrincipal::btnSimulacaoClick); }); };
+        f.aoFechar = [this] { Comando([this] { Executa(&TfrmPrincipal::btnFechamentoClick); }); };
     }
-    frmAbreMovimento1_->aoCarregar = [this](TFrameConsulta& f) {
-        const TDateTime pagamento = TAplicacao::Instancia().DataPagamento();
-        const bool aberto = !EhNullDate(pagamento) && pagamento > 0;
-        f.DefineCampo("Responsavel", RazaoSocialResponsavel);
-        f.DefineCampo("Inscricao", Inscricao(TipoInscricaoResponsavel, InscricaoResponsavel));
-        f.DefineCampo("DataPagamento", aberto ? DataTela(pagamento) : std::string());
-        f.DefineCampo("Vigencia", TextoVigencia(true));
-        f.DefineCampo("Participantes", std::to_string(arvore_.ContaParticipantes()));
-        for (const char* b : {"btnSimulacao", "btnFechamento"})
-            if (auto* botao = f.findChild<QPushButton*>(b)) botao->setEnabled(aberto);
-    };
 
-    for (TFrameConsulta* f :
-         {frmResponsavel1_, frmEmpresas1_, frmFuncionarios1_, frmDadosComplementares1_, frmAbreMovimento1_})
+    for (TFramePadrao* f :
+         {static_cast<TFramePadrao*>(frmResponsavel1_), static_cast<TFramePadrao*>(frmEmpresas1_),
+          static_cast<TFramePadrao*>(frmFuncionarios1_), static_cast<TFramePadrao*>(frmDadosComplementares1_),
+          static_cast<TFramePadrao*>(frmAbreMovimento1_)})
         f->setVisible(false);
 }
 
@@ -1043,9 +1034,11 @@ void TfrmPrincipal::AtualizaMenuEditar() {
     Aplica(A::RetirarFechamento, e.retirar);
 }
 
-void TfrmPrincipal::MostraFrame(TFrameConsulta* frame) {
-    for (TFrameConsulta* f :
-         {frmResponsavel1_, frmEmpresas1_, frmFuncionarios1_, frmDadosComplementares1_, frmAbreMovimento1_})
+void TfrmPrincipal::MostraFrame(TFramePadrao* frame) {
+    for (TFramePadrao* f :
+         {static_cast<TFramePadrao*>(frmResponsavel1_), static_cast<TFramePadrao*>(frmEmpresas1_),
+          static_cast<TFramePadrao*>(frmFuncionarios1_), static_cast<TFramePadrao*>(frmDadosComplementares1_),
+          static_cast<TFramePadrao*>(frmAbreMovimento1_)})
         f->setVisible(f == frame);
     painelDireito_->setCurrentWidget(frame);
 }
@@ -1294,6 +1287,117 @@ void TfrmPrincipal::actRetirarParticipaodeMovimentoExecute() {
     }
     ExibeMovimento(NoSelecionado());
     AtualizaMenus();
+}
+
+// ------------------------------------------------------------------ collection frame
+
+TDadosAbertura TfrmPrincipal::DadosAbertura() {
+    TDadosAbertura d;
+    d.responsavel = RazaoSocialResponsavel;
+    d.inscricao = Inscricao(TipoInscricaoResponsavel, InscricaoResponsavel);
+    d.vigencia = TextoVigencia(true);
+    d.participantes = arvore_.ContaParticipantes();
+    return d;
+}
+
+void TfrmPrincipal::PerguntaComplemento() {
+    CompletaArvore();
+    AtualizaMenus();
+    const IdNo vinculo = TFormAbreMovimento::VinculoParaComplemento(arvore_);
+    if (vinculo == kSemNo) return;
+    if (Caixa(TFormAbreMovimento::PerguntaComplemento(), mtConfirmacao, kBotoesSimNao, mbSim) != mrSim) return;
+    // The link's termination data, where its balance complements are kept.
+    SelecionaNo(vinculo);
+}
+
+void TfrmPrincipal::btnSimulacaoClick() { SimulaMovimento(0, {}); }
+
+void TfrmPrincipal::HabilitaAbertura(bool habilita) {
+    tv_->setEnabled(habilita);
+    frmAbreMovimento1_->Habilita(habilita);
+    const QList<QAction*> menus = menuBar()->actions();
+    for (int i = 0; i < menus.size() && i < 7; ++i) menus[i]->setEnabled(habilita);
+    // The toolbar as a whole: its buttons keep what the tab allows them.
+    barra_->setEnabled(habilita);
+    if (habilita) AplicaBarra();
+}
+
+void TfrmPrincipal::btnFechamentoClick() {
+    using D = TResultadoFechamento::Desfecho;
+    bool tarefaExecutada = false;
+    bool desabilitada = false;
+    // Whatever ends the closing, the window comes back.
+    struct Reabilita {
+        TfrmPrincipal* janela;
+        bool& desabilitada;
+        ~Reabilita() {
+            if (desabilitada) janela->HabilitaAbertura(true);
+        }
+    } reabilita{this, desabilitada};
+    const TFechamento::Habilitacao habilita = [this, &desabilitada](bool h) {
+        desabilitada = !h;
+        HabilitaAbertura(h);
+    };
+    const TFechamento::Confirmacao confirma = [](const std::string& codigo) {
+        // The question is answered with the ordinary pointer.
+        struct Seta {
+            Seta() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+            ~Seta() { QApplication::restoreOverrideCursor(); }
+        } seta;
+        return MostraMensagem(codigo.size() == 4 ? "FE" + codigo : codigo, mtConfirmacao, kBotoesSimNao, mbSim) ==
+               mrSim;
+    };
+    const EsperaTarefa janelaProgresso = TfrmProgImporta::Espera(this);
+    const EsperaTarefa espera = [this, &tarefaExecutada, &janelaProgresso](TProgressoCompartilhado& progresso,
+                                                                          const std::function<bool()>& terminou) {
+        tarefaExecutada = true;
+        tarefaEmCurso_ = silencioso_ = true;
+        struct Fim {
+            TfrmPrincipal* j;
+            ~Fim() { j->tarefaEmCurso_ = j->silencioso_ = false; }
+        } fim{this};
+        janelaProgresso(progresso, terminou);
+    };
+    TGanchosRescisorio ganchos;
+    ganchos.MostraRelatorio = [this] { VersaoFutura(); };
+
+    TResultadoFechamento r;
+    {
+        TCursorOcupado ocupado;
+        if (fechamento_) {
+            r = fechamento_(confirma, espera, habilita, ganchos);
+        } else {
+            const std::unique_ptr<IConectividade> conectividade = TFabricaConectividade::Cria();
+            TFechamento fechamento(db_, arvore_, *conectividade);
+            r = fechamento.Fecha(confirma, espera, habilita, ganchos, true);
+        }
+    }
+    if (desabilitada) {
+        desabilitada = false;
+        HabilitaAbertura(true);
+    }
+
+    // The closing moved the tree's entries with the links it refused or closed; the frame takes
+    // the payment date as it was left (none after a closing).
+    AtualizaTela();
+
+    const std::string codigo = r.Codigo.empty() ? std::string() : CodigoComPrefixo("FE", r.Codigo);
+    switch (r.desfecho) {
+    case D::Concluido:
+    case D::NaoConfirmado: break;
+    case D::SemParticipantes: MostraMensagem(codigo.empty() ? "FE0108" : codigo, mtInformacao, kBotoesOK, mbOK); break;
+    case D::SemCertificado: MostraMensagem(codigo.empty() ? "FE0261" : codigo, mtErro, kBotoesOK, mbOK); break;
+    case D::CertificadoDiferente: MostraMensagem(codigo.empty() ? "FE0380" : codigo, mtErro, kBotoesOK, mbOK); break;
+    case D::Recusados: MostraMensagem(codigo.empty() ? "FE0368" : codigo, mtErro, kBotoesOK, mbOK); break;
+    case D::Falhou:
+    case D::Cancelado:
+        // A job that ran has told the user how it ended (its finishing step); one that never
+        // started is told here, never left silent.
+        if (tarefaExecutada) break;
+        if (!codigo.empty()) MostraMensagem(codigo, mtErro, kBotoesOK, mbOK);
+        else if (r.desfecho == D::Falhou) MostraMensagem("FE0492", mtErro, kBotoesOK, mbOK, r.Erro);
+        break;
+    }
 }
 
 // ------------------------------------------------------------------ other commands

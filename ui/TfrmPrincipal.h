@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "guides/TFechamento.h"
 #include "registry/TArvore.h"
 #include "ui/RegrasMenu.h"
 
@@ -35,7 +36,10 @@ class TTrabalhador;
 
 namespace quil::ui {
 
+class TFrameAbreMovimento;
+struct TDadosAbertura;
 class TFrameConsulta;
+class TFramePadrao;
 class TModeloArvore;
 
 // The window's commands, one QAction each. Menus, the toolbar and the context menus are built
@@ -164,6 +168,21 @@ public:
     void AtualizaMenus();
     void AtualizaMenuEditar();
 
+    // --- The collection frame ---
+    // "&Simulação": every participating link.
+    void btnSimulacaoClick();
+    // "Fec&hamento": the closing with its checks, question and job; then the tree, the date
+    // field and the frame's buttons follow what it left.
+    void btnFechamentoClick();
+    // The tree, the collection frame's page and its three buttons, the first seven items of
+    // the main menu and the toolbar, on or off together (off while the closing job runs).
+    void HabilitaAbertura(bool habilita);
+    // How the closing is run (default: TFechamento over the program's connectivity).
+    using ExecutorFechamento =
+        std::function<TResultadoFechamento(const TFechamento::Confirmacao&, const EsperaTarefa&,
+                                           const TFechamento::Habilitacao&, const TGanchosRescisorio&)>;
+    void DefineFechamento(ExecutorFechamento executor) { fechamento_ = std::move(executor); }
+
     // The text every command of a later version answers with.
     static const char* TextoVersaoFutura() { return "Funcionalidade disponível em versão futura."; }
     // The fund operator's public site: setting "SiteKorva" of the installation, else this.
@@ -206,7 +225,11 @@ private:
     void AplicaBarra();
     void ExibeCadastro(IdNo no);
     void ExibeMovimento(IdNo no);
-    void MostraFrame(TFrameConsulta* frame);
+    void MostraFrame(TFramePadrao* frame);
+    // What the collection frame shows besides the date.
+    TDadosAbertura DadosAbertura();
+    // After an opening was saved: the offer to fill in a balance complement.
+    void PerguntaComplemento();
     // The pending name confirmation under a link: asks and records the decision. Answers the
     // link node, which is shown instead.
     IdNo ConfirmaNomePendente(IdNo no);
@@ -235,7 +258,8 @@ private:
     TFrameConsulta* frmEmpresas1_ = nullptr;
     TFrameConsulta* frmFuncionarios1_ = nullptr;
     TFrameConsulta* frmDadosComplementares1_ = nullptr;
-    TFrameConsulta* frmAbreMovimento1_ = nullptr;
+    TFrameAbreMovimento* frmAbreMovimento1_ = nullptr;
+    ExecutorFechamento fechamento_;
 
     std::unique_ptr<TParticipacao> participacao_;
     // The frames' business objects, owned here and released at the exit.

@@ -755,7 +755,7 @@ TEST_F(ArvoreMontagemTest, Contagens) {
     EXPECT_EQ(arvore_.ContaEstadosEmpresa(beta, {2, 3}), 0);
     EXPECT_EQ(arvore_.ContaFilhos(gama), 2);
     EXPECT_EQ(arvore_.ContaFilhos(arvore_.NoEmpresa(1, kAlfa)), 0);
-    EXPECT_EQ(arvore_.ContaParticipantes(), 2);  // the link and its employer
+    EXPECT_EQ(arvore_.ContaParticipantes(), 1);  // the link, not its employer too
 }
 
 TEST_F(ArvoreTest, PerguntasDeSituacaoDeConta) {

@@ -164,6 +164,28 @@ TEST(RegrasMenu, BarraDoMovimentoGuardaSoOsBotoesGerais) {
     }
 }
 
+// The collection frame: {editing, collection open, switched on} → Nova Abertura, Simulação,
+// Fechamento, Salvar, Cancelar, date editable.
+TEST(RegrasMenu, BotoesDaAbertura) {
+    struct Caso {
+        bool editando, aberto, habilitado;
+        EstadoItem nova, simulacao, fechamento, salvar, cancelar;
+        bool data;
+    };
+    const std::vector<Caso> casos = {
+        {false, true, true, L, L, L, O, O, false},
+        {false, false, true, L, D, D, O, O, false},
+        {false, true, false, D, D, D, O, O, false},   // the closing job runs
+        {true, true, true, O, O, O, L, L, true},
+        {true, false, true, O, O, O, L, L, true},
+    };
+    for (const Caso& c : casos) {
+        const EstadoBotoesAbertura e = CalculaBotoesAbertura(c.editando, c.aberto, c.habilitado);
+        const EstadoBotoesAbertura esperado{c.nova, c.simulacao, c.fechamento, c.salvar, c.cancelar, c.data};
+        EXPECT_EQ(e, esperado) << c.editando << c.aberto << c.habilitado;
+    }
+}
+
 TEST(RegrasMenu, DialogoDaFolhaAceitaSoZevoReExistente) {
     quil::teste::PastaTemporaria pasta;
     const std::string p = pasta.Caminho();
