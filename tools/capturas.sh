@@ -41,8 +41,8 @@ echo "Preparando a pasta do programa em $HOME_QUIL ..."
 PRIMEIRA=$("$BIN/quilctl" --home "$HOME_QUIL" arvore 2>/dev/null | awk -F'\t' '$2 == "E" { print $5; exit }')
 "$BIN/quilctl" --home "$HOME_QUIL" --sim marcar --empresa $PRIMEIRA > /dev/null 2>&1 || true
 
-# One run of the window per tab. QUIL_CAPTURA makes the window select the first link and the
-# named tab once it is shown.
+# One run of the window per picture. QUIL_CAPTURA makes the window select the named tab and its
+# first link ("coleta": the movement tab's root, the collection frame) once it is shown.
 captura() {
   local aba=$1 arquivo=$2
   QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$HOME_QUIL" \
@@ -73,3 +73,4 @@ captura() {
 
 captura cadastro "$SAIDA/principal_cadastro.png"
 captura movimento "$SAIDA/principal_movimento.png"
+captura coleta "$SAIDA/principal_coleta.png"

@@ -798,8 +798,12 @@ void TfrmPrincipal::AplicaCaptura() {
         const IdNo empresa = arvore_.Filho(raiz, i);
         if (arvore_.QuantidadeFilhos(empresa) > 0) vinculo = arvore_.Filho(empresa, 0);
     }
-    SelecionaAba(pedido == "movimento" ? Aba::Movimento : Aba::Cadastro);
-    if (vinculo != kSemNo) SelecionaNo(vinculo);
+    SelecionaAba(pedido == "movimento" || pedido == "coleta" ? Aba::Movimento : Aba::Cadastro);
+    // "coleta": the root of the movement tab, whose frame is the collection.
+    if (pedido == "coleta")
+        SelecionaNo(raiz);
+    else if (vinculo != kSemNo)
+        SelecionaNo(vinculo);
 }
 
 // ------------------------------------------------------------------ helpers
