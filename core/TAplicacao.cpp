@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/TAmbiente.h"
+#include "core/TConstrutorBanco.h"
 #include "core/TEsquema.h"
 
 namespace quil {
@@ -132,6 +133,8 @@ bool TAplicacao::Abre(TFrenteAplicacao& frente, Resultado& motivo) {
         bd_->DefineArquivoLog(pastas_.LogSQL());
         if (tituloJanela_) bd_->DefineTituloJanelaAtiva(tituloJanela_);
         bd_->Connect();
+        // Codes added to the program since this database was made.
+        AtualizaMensagens(*bd_, PastaDadosPadrao());
         configuracao_.Padroes();
         CarregaDataEdital();
         CarregaDataPagamento();

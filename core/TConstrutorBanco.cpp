@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include "core/DiasUteis.h"
@@ -185,6 +187,38 @@ const std::vector<std::string>& TabelasReferencia() {
         return v;
     }();
     return nomes;
+}
+
+int AtualizaMensagens(TIbxUtils& db, const std::string& pastaDados) {
+    const fs::path caminho = fs::path(pastaDados) / "mensagens" / "mensagens.csv";
+    std::vector<std::string> linhas = LeLinhas(caminho.string());
+    if (linhas.empty()) throw std::runtime_error(caminho.string() + ": falta a linha de cabeçalho");
+    std::map<long long, std::string> gravadas;
+    {
+        auto r = db.Query("SELECT NU_MENSAGEM, DE_MENSAGEM FROM QMDTBT13_MENSAGEM_SISTEMA");
+        for (; !r->Eof(); r->Next())
+            gravadas[r->FieldByName("NU_MENSAGEM").AsInteger()] = r->FieldByName("DE_MENSAGEM").AsString();
+    }
+    std::vector<std::pair<long long, std::string>> novas;
+    for (size_t n = 1; n < linhas.size(); ++n) {
+        if (linhas[n].find_first_not_of(" \t") == std::string::npos) continue;
+        std::vector<std::string> campos = DivideLinha(linhas[n], 2);
+        if (campos.size() != 2)
+            throw std::runtime_error(caminho.string() + ", linha " + std::to_string(n + 1) + ": esperava 2 campo(s)");
+        long long numero = 0;
+        const auto [fim, erro] = std::from_chars(campos[0].data(), campos[0].data() + campos[0].size(), numero);
+        if (erro != std::errc() || fim != campos[0].data() + campos[0].size())
+            throw std::runtime_error(caminho.string() + ", linha " + std::to_string(n + 1) + ": código inválido");
+        auto achada = gravadas.find(numero);
+        if (achada == gravadas.end() || achada->second != campos[1]) novas.emplace_back(numero, campos[1]);
+    }
+    if (novas.empty()) return 0;
+    auto cmd = db.Prepara(
+        "UPDATE OR INSERT INTO QMDTBT13_MENSAGEM_SISTEMA (NU_MENSAGEM, DE_MENSAGEM) VALUES (?, ?) MATCHING (NU_MENSAGEM)");
+    TTransacao t(db);
+    for (const auto& [numero, texto] : novas) db.ExecSQL(*cmd, {Parametro(numero), Parametro(texto)});
+    t.Commit();
+    return static_cast<int>(novas.size());
 }
 
 std::string PastaDadosPadrao() {

@@ -49,6 +49,12 @@ void CriaEstrutura(TIbxUtils& db, const TOpcoesConstrucao& opcoes);
 // comment that runs to the end of the line. Blank statements are dropped.
 std::vector<std::string> DivideComandosSQL(const std::string& texto);
 
+// The message texts delivered with the program (mensagens/mensagens.csv of pastaDados) written
+// into the database's message table where a code is missing or its text differs, in one
+// transaction: a database made by an earlier version shows the codes added since. Answers how
+// many rows were written; an unreadable file or a database error is raised.
+int AtualizaMensagens(TIbxUtils& db, const std::string& pastaDados);
+
 // The reference tables loaded from data/referencia (file = table name + ".csv").
 const std::vector<std::string>& TabelasReferencia();
 

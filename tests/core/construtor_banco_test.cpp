@@ -280,6 +280,27 @@ TEST_F(ConstrutorBancoEntregue, TabelasDeReferenciaCarregadasDosArquivos) {
         }
 }
 
+// A database made by an earlier version lacks the codes added since, or holds an older text:
+// opening it writes what the program ships, and nothing when it is already there.
+TEST_F(ConstrutorBancoEntregue, MensagensEntreguesChegamAoBancoDeVersaoAnterior) {
+    auto texto = [](int numero) {
+        auto r = db().Query("SELECT DE_MENSAGEM FROM QMDTBT13_MENSAGEM_SISTEMA WHERE NU_MENSAGEM = ?", {numero});
+        return r->IsEmpty() ? std::string("(ausente)") : r->FieldByName("DE_MENSAGEM").AsString();
+    };
+    const std::string original491 = texto(491), original62 = texto(62);
+    ASSERT_NE(original491, "(ausente)");
+    {
+        TTransacao t(db());
+        db().ExecSQL("DELETE FROM QMDTBT13_MENSAGEM_SISTEMA WHERE NU_MENSAGEM = 491");
+        db().ExecSQL("UPDATE QMDTBT13_MENSAGEM_SISTEMA SET DE_MENSAGEM = 'texto antigo' WHERE NU_MENSAGEM = 62");
+        t.Commit();
+    }
+    EXPECT_EQ(AtualizaMensagens(db(), PastaDadosPadrao()), 2);
+    EXPECT_EQ(texto(491), original491);
+    EXPECT_EQ(texto(62), original62);
+    EXPECT_EQ(AtualizaMensagens(db(), PastaDadosPadrao()), 0);
+}
+
 TEST_F(ConstrutorBancoEntregue, ConteudosQueOProgramaProcura) {
     auto Texto = [](const std::string& sql, const Parametros& p) {
         auto r = db().Query(sql, p);
