@@ -61,6 +61,7 @@ class TFormEstabelecimento {
 public:
     TFormEstabelecimento(TIbxUtils& db, PapelCadastro papel);
     ~TFormEstabelecimento();
+    TFormEstabelecimento(TFormEstabelecimento&&) = default;
 
     PapelCadastro Papel() const { return papel_; }
     // "00" or "10"; the first-run wizard clears it (its codes appear bare).
