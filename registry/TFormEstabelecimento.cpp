@@ -298,7 +298,8 @@ TResultadoCadastro TFormEstabelecimento::Salva() {
             anterior.CarregaResponsavel();
             ok = o.SalvaResponsavel();
             r.chaveMudou = anterior.TipoInscricao != o.TipoInscricao || anterior.NumeroInscricao() != o.NumeroInscricao();
-            r.operacao = 1;
+            // Without a responsible party before, this was its registration.
+            r.operacao = anterior.NumeroInscricao() > 0 ? 1 : 0;
         }
         if (!ok) return Falha(o.CodigoMensagem().empty() ? "0144" : o.CodigoMensagem(), CampoCadastro::Nenhum);
         r.papel = o.Estado;
