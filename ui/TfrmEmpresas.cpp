@@ -25,7 +25,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TfrmEmpresas::TfrmEmpresas(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     : TFrameEstabelecimento(db, arvore, PapelCadastro::Empresa, QStringLiteral("Cadastro de Empresa"), pai) {
     setObjectName("frmEmpresas1");
+    // CNAE and FPAS side by side; the SIMPLES option, with its description, below them.
     auto* codigos = new QHBoxLayout;
+    auto* opcao = new QHBoxLayout;
     auto combo = [&](const QString& titulo, const char* nome, const QString& rotulo, bool editavel, int max) {
         QGroupBox* g = Grupo(titulo);
         auto* l = new QHBoxLayout(g);
@@ -38,13 +40,14 @@ TfrmEmpresas::TfrmEmpresas(TIbxUtils& db, TArvore& arvore, QWidget* pai)
         }
         l->addWidget(new QLabel(rotulo));
         l->addWidget(c, 1);
-        codigos->addWidget(g, editavel ? 1 : 3);
+        (editavel ? codigos : opcao)->addWidget(g, 1);
         return c;
     };
     QComboBox* cnae = combo(QStringLiteral(" CNAE "), "cmbCNAE", QStringLiteral("Código:"), true, 7);
     QComboBox* fpas = combo(QStringLiteral(" FPAS "), "cmbFPAS", QStringLiteral("Código:"), true, 3);
     QComboBox* simples = combo(QStringLiteral(" SIMPLES "), "cmbSimples", QStringLiteral("Opção:"), false, 0);
     static_cast<QVBoxLayout*>(Pagina()->layout())->addLayout(codigos);
+    static_cast<QVBoxLayout*>(Pagina()->layout())->addLayout(opcao);
     controles_.insert({{CampoCadastro::CNAE, cnae}, {CampoCadastro::FPAS, fpas}, {CampoCadastro::Simples, simples}});
     connect(simples, &QComboBox::activated, this, [this] { btnSalvar->setFocus(); });
 
@@ -93,6 +96,11 @@ void TfrmEmpresas::PreencheListas() {
     listasPreenchidas_ = true;
 }
 
+void TfrmEmpresas::CarregaTela() {
+    if (!listasPreenchidas_) PreencheListas();
+    TFrameEstabelecimento::CarregaTela();
+}
+
 void TfrmEmpresas::BotoesEdicao() {
     AlternaEdicao(false);
     btnEmpregado->setEnabled(false);
@@ -129,10 +137,6 @@ void TfrmEmpresas::IniciaAlteracao() {
     form_.Prefixo = "10";
     form_.IniciaAlteracao();
     DefineModoEdicao(mcAlteracao);
-    if (!listasPreenchidas_) {
-        PreencheListas();
-        MostraValores();
-    }
     BotoesEdicao();
     AplicaModo();
     Foca(form_.FocoInicial());

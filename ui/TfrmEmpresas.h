@@ -23,6 +23,8 @@ public:
     void ExcluiEmpresaSelecionada();
     // The CNAE, FPAS and SIMPLES lists from the reference tables.
     void PreencheListas();
+    // Shows the loaded employer (the lists are read on the first display).
+    void CarregaTela() override;
 
     std::function<void()> aoNovoTrabalhador;
     // The responsible frame's "&Nova Empresa" comes back when this frame is done.

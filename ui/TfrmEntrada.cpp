@@ -56,9 +56,12 @@ TfrmEntrada::TfrmEntrada(TIbxUtils& db, TArvore& arvore, QWidget* pai)
                                              "é necessário que os dados do responsável sejam cadastrados."));
     auto* texto2 = new QLabel(QStringLiteral("Você pode optar por importar os dados de uma folha de pagamento ou \n"
                                              "cadastrá-los através de formulário, ou restaurar Backup da base."));
+    texto1->setObjectName("lblTexto1");
+    texto2->setObjectName("lblTexto2");
     d->addWidget(texto1);
     d->addWidget(texto2);
     auto* grupo = new QGroupBox(QStringLiteral("Escolha uma das Opções"), direita);
+    grupo->setObjectName("grpOpcoes");
     auto* g = new QVBoxLayout(grupo);
     rbtFolha = new QRadioButton(QStringLiteral("Importar Folha de Pagamento"), grupo);
     rbtFolha->setObjectName("rbtFolha");
@@ -134,6 +137,10 @@ void TfrmEntrada::SelecionaOpcao(Opcao opcao) {
 bool TfrmEntrada::Registrando() const { return frmResponsavel->isVisibleTo(const_cast<TfrmEntrada*>(this)); }
 
 void TfrmEntrada::MostraCadastro(bool mostra) {
+    // The form takes the place of the introduction and the options ("&Voltar" brings them back),
+    // so that the window fits a small screen.
+    for (const char* nome : {"lblTexto1", "lblTexto2", "grpOpcoes"})
+        if (QWidget* w = findChild<QWidget*>(nome)) w->setVisible(!mostra);
     frmResponsavel->setVisible(mostra);
     btnVoltar->setVisible(mostra);
     adjustSize();
