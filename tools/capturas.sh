@@ -1,7 +1,8 @@
 #!/bin/bash
 # Screenshots of the main window for review: a program folder with a synthetic index package,
 # an imported payroll file, an open collection and the links of one employer marked; then the
-# window on each tab, with a link selected, on a virtual screen.
+# window on each tab, with a link selected, the registration frames and, on a folder without any
+# establishment, the first-run wizard; on a virtual screen.
 #
 # Uso: tools/capturas.sh PASTA_DE_SAIDA [PASTA_DOS_BINARIOS]
 #   PASTA_DOS_BINARIOS: where quil, quilctl, gera_folha and pacote_indices are (default build/bin).
