@@ -249,7 +249,10 @@ void TfrmEmpresas::ExcluiEmpresaSelecionada() {
         arvore_.ExcluiNo(no);
     }
     MostraResultado(form_.Prefixo, 2);
-    if (exibe && noSelecionado) exibe(noSelecionado());
+    // The node the tree selected in its place, or the root.
+    IdNo agora = noSelecionado ? noSelecionado() : kSemNo;
+    if (agora == kSemNo) agora = arvore_.NoRaiz();
+    if (exibe) exibe(agora);
     if (atualizaMenus) atualizaMenus();
 }
 
