@@ -52,9 +52,12 @@ void TfrmResponsavel::btnSalvarClick() {
         r = form_.Salva();
     }
     if (!r.ok) {
-        // The save was rolled back: say so, and let the tree follow the database again.
+        // The save was rolled back: say so, back to viewing what the database holds, and the
+        // tree read again.
         MostraFalha(r);
+        VoltaVisualizacao();
         if (reconstroi) reconstroi();
+        if (exibe) exibe(arvore_.NoRaiz());
         return;
     }
     const IdNo raiz = arvore_.NoRaiz();

@@ -132,7 +132,7 @@ protected:
     struct Recusa {
         Recusa() {
             db().ExecSQL("CREATE EXCEPTION E_RECUSA_TESTE 'recusado pelo teste'");
-            db().ExecSQL("CREATE TRIGGER T_RECUSA_TESTE FOR QMDTBG02_EMPRESA BEFORE INSERT OR UPDATE AS"
+            db().ExecSQL("CREATE TRIGGER T_RECUSA_TESTE FOR QMDTBG02_EMPRESA BEFORE INSERT OR UPDATE OR DELETE AS"
                          " BEGIN EXCEPTION E_RECUSA_TESTE; END");
         }
         ~Recusa() {
@@ -161,6 +161,13 @@ TEST_F(CadastroEstabelecimentoTest, ResponsavelAlteradoNaJanelaVaiAoBancoEAArvor
     Prepara(janela);
     QWidget* f = Frame(janela);
     ASSERT_EQ(f->objectName(), "frmResponsavel1");
+    // On the root: altered, never deleted, a new employer offered — frame and commands alike.
+    EXPECT_TRUE(janela.Acao(AcaoJanela::Alterar)->isEnabled());
+    EXPECT_TRUE(Em<QPushButton>(f, "btnAlterar")->isEnabled());
+    EXPECT_FALSE(janela.Acao(AcaoJanela::Excluir)->isEnabled());
+    EXPECT_FALSE(Em<QPushButton>(f, "btnExcluir")->isVisibleTo(f));
+    EXPECT_TRUE(janela.Acao(AcaoJanela::IncluirEmpresa)->isEnabled());
+    EXPECT_TRUE(Em<QPushButton>(f, "btnEmpresa")->isEnabled());
     // The registration shows through its mask; viewing leaves every field read-only.
     EXPECT_EQ(Em<QLineEdit>(f, "edtInscricao")->text().toStdString(), "11.111.111/0001-" + kResponsavel.substr(12));
     EXPECT_FALSE(Em<QWidget>(f, "tbsResponsavel")->isEnabled());
@@ -233,6 +240,12 @@ TEST_F(CadastroEstabelecimentoTest, EmpresaAlteradaEExcluidaPelosComandosDaJanel
     QWidget* f = Frame(janela);
     ASSERT_EQ(f->objectName(), "frmEmpresas1");
     EXPECT_EQ(Em<QComboBox>(f, "cmbCNAE")->currentText(), "4711301");
+    // The frame's buttons offer what the menu and the toolbar offer.
+    EXPECT_TRUE(janela.Acao(AcaoJanela::Alterar)->isEnabled());
+    EXPECT_TRUE(Em<QPushButton>(f, "btnAlterar")->isEnabled());
+    EXPECT_TRUE(janela.Acao(AcaoJanela::Excluir)->isEnabled());
+    EXPECT_TRUE(Em<QPushButton>(f, "btnExcluir")->isEnabled());
+    EXPECT_FALSE(janela.Acao(AcaoJanela::IncluirEmpresa)->isEnabled());
 
     // F8: the key stays, the name takes the focus.
     janela.Acao(AcaoJanela::Alterar)->trigger();
@@ -267,6 +280,8 @@ TEST_F(CadastroEstabelecimentoTest, GravacaoRecusadaPeloBancoEMostradaEAArvoreSe
     Cadastro();
     TfrmPrincipal janela(db(), arvore_);
     Prepara(janela);
+    // Changed behind the window's back: the tree shows it only once it is read again.
+    db().ExecSQL("UPDATE QMDTBG02_EMPRESA SET NO_RAZAO_SOCIAL = 'BETA MUDADA' WHERE NU_INSCRICAO = ?", {N(kEmpresa)});
     Recusa recusa;
 
     QWidget* r = Frame(janela);
@@ -277,6 +292,9 @@ TEST_F(CadastroEstabelecimentoTest, GravacaoRecusadaPeloBancoEMostradaEAArvoreSe
     EXPECT_NE(roteiro_.textos.back().find("recusado pelo teste"), std::string::npos) << roteiro_.textos.back();
     EXPECT_EQ(Coluna(kResponsavel, "NO_RAZAO_SOCIAL"), "ESCRITORIO CONTABIL");
     EXPECT_EQ(arvore_.Texto(arvore_.NoRaiz()), "ESCRITORIO CONTABIL");
+    EXPECT_EQ(arvore_.Texto(arvore_.NoEmpresa(1, N(kEmpresa))), "BETA MUDADA");
+    EXPECT_TRUE(janela.findChild<QTreeView*>("tvCadastro")->isEnabled());
+    EXPECT_EQ(Em<QLineEdit>(r, "edtRazao")->text(), "ESCRITORIO CONTABIL");
 
     roteiro_.codigos.clear();
     const IdNo empresa = arvore_.NoEmpresa(1, N(kEmpresa));
@@ -286,12 +304,23 @@ TEST_F(CadastroEstabelecimentoTest, GravacaoRecusadaPeloBancoEMostradaEAArvoreSe
     Texto(e, "edtRazao", "BETA RENOMEADA");
     Em<QPushButton>(e, "btnSalvar")->click();
     ASSERT_EQ(roteiro_.codigos, (std::vector<std::string>{"100035", "100144"}));
-    EXPECT_EQ(Coluna(kEmpresa, "NO_RAZAO_SOCIAL"), "BETA COMERCIO");
+    EXPECT_EQ(Coluna(kEmpresa, "NO_RAZAO_SOCIAL"), "BETA MUDADA");
     const IdNo depois = arvore_.NoEmpresa(1, N(kEmpresa));
     ASSERT_NE(depois, kSemNo);
-    EXPECT_EQ(arvore_.Texto(depois), "BETA COMERCIO");
+    EXPECT_EQ(arvore_.Texto(depois), "BETA MUDADA");
     EXPECT_TRUE(janela.findChild<QTreeView*>("tvCadastro")->isEnabled());
     EXPECT_FALSE(Em<QPushButton>(e, "btnSalvar")->isVisibleTo(e));
+    EXPECT_EQ(Em<QLineEdit>(e, "edtRazao")->text(), "BETA MUDADA");
+
+    // A refused delete keeps the employer, its workers and its node.
+    roteiro_.codigos.clear();
+    ASSERT_TRUE(janela.SelecionaNo(depois));
+    janela.Acao(AcaoJanela::Excluir)->trigger();
+    EXPECT_EQ(roteiro_.codigos, (std::vector<std::string>{"100002", "100144"}));
+    EXPECT_EQ(Coluna(kEmpresa, "IC_ESTADO_EMPRESA"), "E");
+    EXPECT_EQ(teste::ContaLinhas(db(), "QMDTBG04_VINCULO_EMPREGATICIO"), 1);
+    EXPECT_NE(arvore_.NoEmpresa(1, N(kEmpresa)), kSemNo);
+    EXPECT_TRUE(janela.findChild<QTreeView*>("tvCadastro")->isEnabled());
 }
 
 // ------------------------------------------------------------------ first-run wizard
