@@ -140,7 +140,7 @@ std::string TFormEstabelecimento::CompletaCEP(const std::string& texto) {
 
 std::string TFormEstabelecimento::CompletaDDD(const std::string& texto) {
     const std::string_view t = Apara(texto);
-    if (t.empty() || t.size() > 4 || !SoDigitos(t)) return "0000";
+    if (t.empty() || t.size() > 4 || !SoDigitos(t)) return std::string(4, '0');
     return ComZeros(ParaInteiro64(t), 4);
 }
 

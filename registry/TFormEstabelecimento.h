@@ -99,7 +99,7 @@ public:
     static std::string CompletaInscricao(int tipo, const std::string& texto);
     // A postal code of at least 1 with eight digits.
     static std::string CompletaCEP(const std::string& texto);
-    // An area code with four digits ("0000" when it is not a number).
+    // An area code with four digits (four zeros when it is not a number).
     static std::string CompletaDDD(const std::string& texto);
     // Digits of a registration of each type (0 without a type).
     static int DigitosInscricao(int tipo) { return tipo == 1 ? 14 : tipo == 2 ? 12 : 0; }
