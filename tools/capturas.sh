@@ -1,7 +1,8 @@
 #!/bin/bash
 # Screenshots of the main window for review: a program folder with a synthetic index package,
 # an imported payroll file, an open collection and the links of one employer marked; then the
-# window on each tab, with a link selected, on a virtual screen.
+# window on each tab, with a link selected, the registration frames and, on a folder without any
+# establishment, the first-run wizard; on a virtual screen.
 #
 # Uso: tools/capturas.sh PASTA_DE_SAIDA [PASTA_DOS_BINARIOS]
 #   PASTA_DOS_BINARIOS: where quil, quilctl, gera_folha and pacote_indices are (default build/bin).
@@ -44,8 +45,8 @@ PRIMEIRA=$("$BIN/quilctl" --home "$HOME_QUIL" arvore 2>/dev/null | awk -F'\t' '$
 # One run of the window per picture. QUIL_CAPTURA makes the window select the named tab and its
 # first link ("coleta": the movement tab's root, the collection frame) once it is shown.
 captura() {
-  local aba=$1 arquivo=$2
-  QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$HOME_QUIL" \
+  local aba=$1 arquivo=$2 pasta=${3:-$HOME_QUIL}
+  QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$pasta" \
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
       set -u
       "$QUIL_BIN/quil" --home "$QUIL_PASTA" > /dev/null 2>&1 &
@@ -61,7 +62,7 @@ captura() {
       if [ -n "$janela" ]; then
         xwd -silent -id "$janela" | convert xwd:- "$QUIL_ARQUIVO"
       else
-        echo "A janela principal não apareceu." >&2
+        echo "A janela não apareceu." >&2
       fi
       # The embedded engine keeps the termination signal for itself.
       kill "$pid" 2> /dev/null
@@ -74,3 +75,11 @@ captura() {
 captura cadastro "$SAIDA/principal_cadastro.png"
 captura movimento "$SAIDA/principal_movimento.png"
 captura coleta "$SAIDA/principal_coleta.png"
+# The registration frames: the responsible party being edited, an employer, a new employer.
+captura responsavel "$SAIDA/cadastro_responsavel.png"
+captura empresa "$SAIDA/cadastro_empresa.png"
+captura empresa-nova "$SAIDA/cadastro_empresa_nova.png"
+# The first-run wizard, on a program folder without any establishment.
+"$BIN/quilctl" --home "$TRABALHO/vazio" iniciar > /dev/null 2>&1
+captura entrada "$SAIDA/entrada.png" "$TRABALHO/vazio"
+captura entrada-cadastro "$SAIDA/entrada_cadastro.png" "$TRABALHO/vazio"

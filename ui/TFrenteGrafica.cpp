@@ -1,32 +1,33 @@
 #include "ui/TFrenteGrafica.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QMessageBox>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <cstdlib>
+#include <string>
 
 #include "core/TMensagens.h"
 #include "registry/TArvore.h"
+#include "ui/TfrmEntrada.h"
 #include "ui/TfrmPrincipal.h"
 
 namespace quil::ui {
 
 namespace {
 
-// Stand-in window until the first-run wizard is built.
-void EntradaProvisoria() {
-    QDialog d;
-    d.setWindowTitle("ZEVO Eletrônica - Primeiro uso");
-    auto* l = new QVBoxLayout(&d);
-    l->addWidget(new QLabel("Nenhum empregador cadastrado.\n"
-                            "O assistente de primeiro uso ainda não está disponível nesta versão."));
-    auto* b = new QDialogButtonBox(QDialogButtonBox::Close);
-    QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    l->addWidget(b);
-    d.resize(480, 160);
-    d.exec();
+// The first-run wizard on the program's database.
+void Entrada() {
+    TAplicacao& app = TAplicacao::Instancia();
+    TfrmEntrada janela(app.BD(), TArvore::Instancia());
+    const char* captura = std::getenv("QUIL_CAPTURA");
+    if (captura && std::string(captura) == "entrada-cadastro") {
+        // The screenshot run: the registration form open.
+        QTimer::singleShot(0, &janela, [&janela] {
+            janela.SelecionaOpcao(TfrmEntrada::opResponsavel);
+            janela.btnAvancarClick();
+        });
+    }
+    janela.exec();
 }
 
 // The main window: prepared under the splash, shown until the user leaves it. Leaving it
@@ -43,7 +44,7 @@ void Principal() {
 }  // namespace
 
 std::function<void()>& TFrenteGrafica::JanelaEntrada() {
-    static std::function<void()> f = EntradaProvisoria;
+    static std::function<void()> f = Entrada;
     return f;
 }
 

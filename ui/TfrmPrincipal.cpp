@@ -47,13 +47,16 @@
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"
 #include "transmission/TFabricaConectividade.h"
+#include "ui/DialogoArquivo.h"
 #include "ui/TCursorOcupado.h"
 #include "ui/TFrameAbreMovimento.h"
 #include "ui/TFrameConsulta.h"
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
 #include "ui/TfrmLocalizar.h"
+#include "ui/TfrmEmpresas.h"
 #include "ui/TfrmProgImporta.h"
+#include "ui/TfrmResponsavel.h"
 #include "ui/TfrmSimulaMovimento.h"
 #include "ui/TfrmSobre.h"
 #include "ui/TfrmSplash.h"
@@ -67,8 +70,6 @@ const char* const kConfirmaRetirada = "Confirma a retirada da participação de 
 const char* const kDicaVersaoFutura = "Disponível em versão futura";
 
 std::string Data(TDateTime d) { return EhNullDate(d) || d <= 0 ? std::string() : DataTela(d); }
-
-std::string TextoTipoInscricao(int tipo) { return tipo == 1 ? "CNPJ" : tipo == 2 ? "CEI" : std::string(); }
 
 std::string Inscricao(int tipo, const std::string& numero) {
     const int64_t n = ParaInteiro64(Digitos(numero));
@@ -86,39 +87,6 @@ std::string TextoEstado(int estado) {
 }
 
 std::string TextoSexo(int sexo) { return sexo == 1 ? "Masculino" : sexo == 2 ? "Feminino" : std::string(); }
-
-// A file dialog that stays open until the chosen file passes the rule.
-class DialogoArquivo : public QFileDialog {
-public:
-    DialogoArquivo(QWidget* pai, const QString& titulo, const QString& filtro, std::function<bool(const QString&)> aceita)
-        : QFileDialog(pai, titulo, QString(), filtro), aceita_(std::move(aceita)) {
-        setOption(QFileDialog::DontUseNativeDialog);
-        setFileMode(QFileDialog::ExistingFile);
-        setAcceptMode(QFileDialog::AcceptOpen);
-    }
-
-protected:
-    void accept() override {
-        const QStringList escolhidos = selectedFiles();
-        // A folder is opened as usual; a file must pass the rule, else the dialog stays.
-        if (escolhidos.size() == 1 && QFileInfo(escolhidos.first()).isDir()) {
-            QFileDialog::accept();
-            return;
-        }
-        if (escolhidos.size() == 1 && aceita_(escolhidos.first())) QFileDialog::accept();
-    }
-
-private:
-    std::function<bool(const QString&)> aceita_;
-};
-
-QString EscolheArquivo(QWidget* pai, const QString& titulo, const QString& filtro, const QString& nomePadrao,
-                       std::function<bool(const QString&)> aceita) {
-    DialogoArquivo d(pai, titulo, filtro, std::move(aceita));
-    if (!nomePadrao.isEmpty()) d.selectFile(nomePadrao);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    return d.selectedFiles().first();
-}
 
 }  // namespace
 
@@ -212,6 +180,8 @@ TfrmPrincipal::~TfrmPrincipal() = default;
 void TfrmPrincipal::DefineTabelas(const TTabelasReferencia* tabelas) {
     tabelas_ = tabelas;
     participacao_->DefineTabelas(tabelas);
+    frmResponsavel1_->DefineTabelas(tabelas);
+    frmEmpresas1_->DefineTabelas(tabelas);
     if (responsavel_) responsavel_->DefineTabelas(tabelas);
     if (empresa_) empresa_->DefineTabelas(tabelas);
     if (trabalhador_) trabalhador_->DefineTabelas(tabelas);
@@ -237,10 +207,10 @@ struct DefinicaoAcao {
 
 // One row per command, in the order of AcaoJanela.
 constexpr DefinicaoAcao kAcoes[] = {
-    {A::IncluirEmpresa, "actIncluirEmpresa", "&Empresa", nullptr, Espera::Sim},
+    {A::IncluirEmpresa, "actIncluirEmpresa", "&Empresa", &TfrmPrincipal::actIncluirEmpresaExecute, Espera::Nao},
     {A::IncluirTrabalhador, "actIncluirTrabalhador", "&Trabalhador", nullptr, Espera::Sim},
-    {A::Alterar, "actAlterar", "Al&terar", nullptr, Espera::Sim},
-    {A::Excluir, "actExcluir", "Excl&uir", nullptr, Espera::Sim},
+    {A::Alterar, "actAlterar", "Al&terar", &TfrmPrincipal::actAlterarExecute, Espera::Nao},
+    {A::Excluir, "actExcluir", "Excl&uir", &TfrmPrincipal::actExcluirExecute, Espera::Nao},
     {A::ImportarFolha, "Importar1", "&Importar Folha", &TfrmPrincipal::Importar1Click, Espera::Nao},
     {A::Sair, "Sair1", "&Sair", &TfrmPrincipal::Sair1Click, Espera::Nao},
     {A::MarcarParticipacao, "mnMarcarParticipacao", "Marcar Participação", nullptr, Espera::Nao},
@@ -534,61 +504,7 @@ void TfrmPrincipal::CriaFrames() {
         painelDireito_->addWidget(f);
         return f;
     };
-    auto endereco = [](TFrameConsulta& f) {
-        f.AdicionaSecao(QStringLiteral("Endereço"));
-        f.AdicionaCampo("Logradouro", QStringLiteral("Logradouro:"));
-        f.AdicionaCampo("Bairro", QStringLiteral("Bairro:"));
-        f.AdicionaCampo("Cidade", QStringLiteral("Cidade:"));
-        f.AdicionaCampo("UF", QStringLiteral("UF:"));
-        f.AdicionaCampo("CEP", QStringLiteral("CEP:"));
-    };
-    auto identificacao = [](TFrameConsulta& f) {
-        f.AdicionaCampo("TipoInscricao", QStringLiteral("Tipo de Inscrição:"));
-        f.AdicionaCampo("Inscricao", QStringLiteral("Inscrição:"));
-        f.AdicionaCampo("RazaoSocial", QStringLiteral("Razão Social:"));
-    };
-    auto preencheEstabelecimento = [](TFrameConsulta& f, TEstabelecimento& e) {
-        f.DefineCampo("TipoInscricao", TextoTipoInscricao(e.TipoInscricao));
-        f.DefineCampo("Inscricao", Inscricao(e.TipoInscricao, e.Inscricao));
-        f.DefineCampo("RazaoSocial", e.RazaoSocial);
-        f.DefineCampo("Contato", e.Contato);
-        f.DefineCampo("DDD", e.DDD);
-        f.DefineCampo("Telefone", e.Telefone);
-        f.DefineCampo("Email", e.Email);
-        TEndereco& end = e.Endereco();
-        f.DefineCampo("Logradouro", end.Logradouro);
-        f.DefineCampo("Bairro", end.Bairro);
-        f.DefineCampo("Cidade", end.Cidade);
-        f.DefineCampo("UF", end.UF);
-        f.DefineCampo("CEP", end.CEP.empty() ? std::string() : FormataCEP(end.CEP));
-    };
-
-    frmResponsavel1_ = novo("frmResponsavel1", QStringLiteral("Cadastro de Responsável"));
-    identificacao(*frmResponsavel1_);
-    frmResponsavel1_->AdicionaCampo("Contato", QStringLiteral("Contato:"));
-    frmResponsavel1_->AdicionaCampo("DDD", QStringLiteral("DDD:"));
-    frmResponsavel1_->AdicionaCampo("Telefone", QStringLiteral("Telefone:"));
-    frmResponsavel1_->AdicionaCampo("Email", QStringLiteral("E-mail:"));
-    endereco(*frmResponsavel1_);
-    frmResponsavel1_->aoCarregar = [this, preencheEstabelecimento](TFrameConsulta& f) {
-        if (responsavel_) preencheEstabelecimento(f, *responsavel_);
-    };
-
-    frmEmpresas1_ = novo("frmEmpresas1", QStringLiteral("Cadastro de Empresa"));
-    identificacao(*frmEmpresas1_);
-    frmEmpresas1_->AdicionaCampo("CNAE", QStringLiteral("CNAE:"));
-    frmEmpresas1_->AdicionaCampo("FPAS", QStringLiteral("FPAS:"));
-    frmEmpresas1_->AdicionaCampo("Simples", QStringLiteral("Opção pelo SIMPLES:"));
-    frmEmpresas1_->AdicionaCampo("DDD", QStringLiteral("DDD:"));
-    frmEmpresas1_->AdicionaCampo("Telefone", QStringLiteral("Telefone:"));
-    endereco(*frmEmpresas1_);
-    frmEmpresas1_->aoCarregar = [this, preencheEstabelecimento](TFrameConsulta& f) {
-        if (!empresa_) return;
-        preencheEstabelecimento(f, *empresa_);
-        f.DefineCampo("CNAE", empresa_->CNAE);
-        f.DefineCampo("FPAS", empresa_->FPAS);
-        f.DefineCampo("Simples", empresa_->Simples > 0 ? std::to_string(empresa_->Simples) : std::string());
-    };
+    CriaFramesEstabelecimento();
 
     frmFuncionarios1_ = novo("frmFuncionarios1", QStringLiteral("Cadastro de Trabalhador"));
     {
@@ -797,6 +713,16 @@ void TfrmPrincipal::AplicaCaptura() {
     for (int i = 0; i < arvore_.QuantidadeFilhos(raiz) && vinculo == kSemNo; ++i) {
         const IdNo empresa = arvore_.Filho(raiz, i);
         if (arvore_.QuantidadeFilhos(empresa) > 0) vinculo = arvore_.Filho(empresa, 0);
+    }
+    // The registration frames: "responsavel" editing the root, "empresa" an employer, "empresa-nova"
+    // a new employer being typed.
+    if (pedido == "responsavel" || pedido == "empresa" || pedido == "empresa-nova") {
+        SelecionaAba(Aba::Cadastro);
+        const IdNo empresa = arvore_.QuantidadeFilhos(raiz) > 0 ? arvore_.Filho(raiz, 0) : kSemNo;
+        SelecionaNo(pedido == "empresa" && empresa != kSemNo ? empresa : raiz);
+        if (pedido == "responsavel") actAlterarExecute();
+        if (pedido == "empresa-nova") actIncluirEmpresaExecute();
+        return;
     }
     SelecionaAba(pedido == "movimento" || pedido == "coleta" ? Aba::Movimento : Aba::Cadastro);
     // "coleta": the root of the movement tab, whose frame is the collection.
@@ -1056,10 +982,14 @@ void TfrmPrincipal::ExibeCadastro(IdNo no) {
     if (!arvore_.EntradaDoNo(no, e)) return;
     const int nivel = arvore_.Nivel(no);
     const int icone = arvore_.Icone(no);
-    TFrameConsulta* frame = nivel == 0 ? frmResponsavel1_ : nivel == 1 ? frmEmpresas1_ : frmFuncionarios1_;
+    TFramePadrao* frame = nivel == 0   ? static_cast<TFramePadrao*>(frmResponsavel1_)
+                          : nivel == 1 ? static_cast<TFramePadrao*>(frmEmpresas1_)
+                                       : static_cast<TFramePadrao*>(frmFuncionarios1_);
     MostraFrame(frame);
     if (nivel == 1) {
         frame->btnAlterar->setEnabled(icone != icEmpresaFechada);
+        frame->btnExcluir->setEnabled(true);
+        frmEmpresas1_->btnEmpregado->setEnabled(true);
     } else if (nivel >= 2) {
         const bool fechado = icone == icVinculoFechado || icone == icVinculoProcessado;
         frame->btnAlterar->setEnabled(!fechado);
@@ -1073,8 +1003,9 @@ void TfrmPrincipal::ExibeCadastro(IdNo no) {
         TipoInscricaoResponsavel = responsavel_->TipoInscricao;
         InscricaoResponsavel = responsavel_->Inscricao;
         RazaoSocialResponsavel = responsavel_->RazaoSocial;
+        frmResponsavel1_->Form().CarregaResponsavel();
     } else if (nivel == 1) {
-        empresa_->CarregaEmpresa(e.TipoInscricao, e.Inscricao);
+        frmEmpresas1_->Form().CarregaEmpresa(e.TipoInscricao, e.Inscricao);
     } else {
         trabalhador_->CarregaPorChave(e.Chave());
     }
@@ -1099,7 +1030,8 @@ void TfrmPrincipal::ExibeMovimento(IdNo no) {
             MostraFrame(frmEmpresas1_);
             frmEmpresas1_->btnAlterar->setEnabled(false);
             frmEmpresas1_->btnExcluir->setEnabled(false);
-            empresa_->CarregaEmpresa(e.TipoInscricao, e.Inscricao);
+            frmEmpresas1_->btnEmpregado->setEnabled(false);
+            frmEmpresas1_->Form().CarregaEmpresa(e.TipoInscricao, e.Inscricao);
             frmEmpresas1_->CarregaTela();
         } else {
             MostraFrame(frmDadosComplementares1_);
@@ -1475,6 +1407,62 @@ void TfrmPrincipal::ndicesQUILFGTS1Click() {
     Reconstroi();
     AtualizaTela();
 }
+
+// ------------------------------------------------------------------ responsible party and employers
+
+void TfrmPrincipal::CriaFramesEstabelecimento() {
+    frmResponsavel1_ = new TfrmResponsavel(db_, arvore_);
+    frmEmpresas1_ = new TfrmEmpresas(db_, arvore_);
+    for (TFrameEstabelecimento* f : {static_cast<TFrameEstabelecimento*>(frmResponsavel1_),
+                                     static_cast<TFrameEstabelecimento*>(frmEmpresas1_)}) {
+        painelDireito_->addWidget(f);
+        f->aoAlternarEdicao = [this](bool visualizando) { HabilitaTela(visualizando, true); };
+        f->aoCancelar = [this] { Comando([this] { ExibeCadastro(NoSelecionado()); }); };
+        f->noSelecionado = [this] { return NoSelecionado(); };
+        f->exibe = [this](IdNo no) {
+            if (no == kSemNo) return;
+            if (no == arvore_.NoRaiz()) tv_->expand(modelo_->IndiceDoNo(no));
+            // The frame is shown even when the node was selected already.
+            if (no != NoSelecionado()) SelecionaNo(no);
+            ExibeCadastro(no);
+            AtualizaMenus();
+        };
+        f->reconstroi = [this] { Reconstroi(); };
+        f->habilitaBarra = [this](bool h) { barra_->setEnabled(h); };
+        f->atualizaMenus = [this] { AtualizaMenus(); };
+        f->aoMostrar = [this, f] { MostraFrame(f); };
+    }
+    frmResponsavel1_->aoNovaEmpresa = [this] { Comando([this] { actIncluirEmpresaExecute(); }); };
+    frmEmpresas1_->aoConcluir = [this] { frmResponsavel1_->btnEmpresa->setEnabled(true); };
+    frmEmpresas1_->aoNovoTrabalhador = [this] { Comando([this] { NovoTrabalhador(); }); };
+}
+
+void TfrmPrincipal::actIncluirEmpresaExecute() {
+    if (AbaAtual() != Aba::Cadastro || NoSelecionado() != arvore_.NoRaiz()) return;
+    frmResponsavel1_->btnEmpresa->setEnabled(false);
+    frmEmpresas1_->IniciaInclusao();
+}
+
+void TfrmPrincipal::actAlterarExecute() {
+    const IdNo no = NoSelecionado();
+    if (no == kSemNo || AbaAtual() != Aba::Cadastro) return;
+    switch (arvore_.Nivel(no)) {
+    case 0: frmResponsavel1_->IniciaAlteracao(); break;
+    case 1:
+        if (arvore_.Icone(no) != icEmpresaFechada) frmEmpresas1_->IniciaAlteracao();
+        break;
+    default: VersaoFutura(); break;
+    }
+}
+
+void TfrmPrincipal::actExcluirExecute() {
+    const IdNo no = NoSelecionado();
+    if (no == kSemNo || AbaAtual() != Aba::Cadastro) return;
+    if (arvore_.Nivel(no) == 1) frmEmpresas1_->ExcluiEmpresaSelecionada();
+    else if (arvore_.Nivel(no) >= 2) VersaoFutura();
+}
+
+void TfrmPrincipal::NovoTrabalhador() { VersaoFutura(); }
 
 void TfrmPrincipal::Sobre1Click() {
     TfrmSobre sobre(textoVersao_, TextoVigencia(true), this);

@@ -41,6 +41,8 @@ struct TDadosAbertura;
 class TFrameConsulta;
 class TFramePadrao;
 class TModeloArvore;
+class TfrmEmpresas;
+class TfrmResponsavel;
 
 // The window's commands, one QAction each. Menus, the toolbar and the context menus are built
 // from lists of these, so a command that does not exist cannot be named. The actions keep
@@ -162,6 +164,13 @@ public:
     // job rebuilds the tree, which then opens on its first node.
     void ImportaFolha(const std::string& arquivo);
     void ndicesQUILFGTS1Click();
+    // "Novo › Empresa" (and the responsible frame's "&Nova Empresa"): a new employer under the root.
+    void actIncluirEmpresaExecute();
+    // F8 and F9 on the selected node: the responsible party and employers here; links in their frame.
+    void actAlterarExecute();
+    void actExcluirExecute();
+    // The employer frame's "&Novo Trabalhador": a new worker of the selected employer.
+    void NovoTrabalhador();
     void Sair1Click();
     void Sobre1Click();
     void SitedaKORVA1Click();
@@ -202,6 +211,8 @@ private:
     void CriaBarra();
     void CriaContextos();
     void CriaFrames();
+    // The responsible-party and employer frames, wired to the tree and the toolbar.
+    void CriaFramesEstabelecimento();
     // Applies the rule's answer to the command's action.
     void Aplica(AcaoJanela acao, const EstadoItem& estado);
     void AdicionaAcoes(QWidget* destino, std::initializer_list<AcaoJanela> acoes);
@@ -254,8 +265,8 @@ private:
     QStackedWidget* painelDireito_ = nullptr;
     QToolBar* barra_ = nullptr;
 
-    TFrameConsulta* frmResponsavel1_ = nullptr;
-    TFrameConsulta* frmEmpresas1_ = nullptr;
+    TfrmResponsavel* frmResponsavel1_ = nullptr;
+    TfrmEmpresas* frmEmpresas1_ = nullptr;
     TFrameConsulta* frmFuncionarios1_ = nullptr;
     TFrameConsulta* frmDadosComplementares1_ = nullptr;
     TFrameAbreMovimento* frmAbreMovimento1_ = nullptr;

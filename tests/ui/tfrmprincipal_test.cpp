@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QStackedWidget>
@@ -168,7 +169,7 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     EXPECT_EQ(janela.AbaAtual(), Aba::Cadastro);
     EXPECT_EQ(janela.NoSelecionado(), raiz);
     EXPECT_EQ(FrameAtual(janela), "frmResponsavel1");
-    EXPECT_EQ(janela.findChild<TFrameConsulta*>("frmResponsavel1")->Campo("RazaoSocial"), "ESCRITORIO CONTABIL");
+    EXPECT_EQ(janela.findChild<QWidget*>("frmResponsavel1")->findChild<QLineEdit*>("edtRazao")->text(), "ESCRITORIO CONTABIL");
 
     const IdNo maria = arvore_.NoVinculo(kMaria);
     const IdNo empresa = arvore_.NoEmpresa(1, kEmpresa);
