@@ -42,7 +42,8 @@ PRIMEIRA=$("$BIN/quilctl" --home "$HOME_QUIL" arvore 2>/dev/null | awk -F'\t' '$
 "$BIN/quilctl" --home "$HOME_QUIL" --sim marcar --empresa $PRIMEIRA > /dev/null 2>&1 || true
 
 # One run of the window per picture. QUIL_CAPTURA makes the window select the named tab and its
-# first link ("coleta": the movement tab's root, the collection frame) once it is shown.
+# first link ("coleta": the movement tab's root, the collection frame; "trabalhador" and
+# "financeiros": the worker frame's pages being changed; "inclusao": a new link) once it is shown.
 captura() {
   local aba=$1 arquivo=$2
   QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$HOME_QUIL" \
@@ -74,3 +75,6 @@ captura() {
 captura cadastro "$SAIDA/principal_cadastro.png"
 captura movimento "$SAIDA/principal_movimento.png"
 captura coleta "$SAIDA/principal_coleta.png"
+captura trabalhador "$SAIDA/trabalhador_cadastrais.png"
+captura financeiros "$SAIDA/trabalhador_financeiros.png"
+captura inclusao "$SAIDA/trabalhador_inclusao.png"

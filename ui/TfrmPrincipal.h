@@ -40,6 +40,7 @@ class TFrameAbreMovimento;
 struct TDadosAbertura;
 class TFrameConsulta;
 class TFramePadrao;
+class TfrmFuncionarios;
 class TModeloArvore;
 
 // The window's commands, one QAction each. Menus, the toolbar and the context menus are built
@@ -157,6 +158,12 @@ public:
     void SimulacaoClick();
     void actRetirarParticipaodeMovimentoExecute();
     void actLocalizarExecute();
+    // "Novo › Trabalhador" (and the employer frame's "&Novo Trabalhador"): the worker frame opens
+    // empty under the selected employer for a new worker or link.
+    void NovoTrabalhador();
+    // F8 and F9 on the selected node: a link is changed or deleted through the worker frame.
+    void actAlterarExecute();
+    void actExcluirExecute();
     void Importar1Click();
     // The payroll import of a chosen file: the background job with its progress window; the
     // job rebuilds the tree, which then opens on its first node.
@@ -256,7 +263,7 @@ private:
 
     TFrameConsulta* frmResponsavel1_ = nullptr;
     TFrameConsulta* frmEmpresas1_ = nullptr;
-    TFrameConsulta* frmFuncionarios1_ = nullptr;
+    TfrmFuncionarios* frmFuncionarios1_ = nullptr;
     TFrameConsulta* frmDadosComplementares1_ = nullptr;
     TFrameAbreMovimento* frmAbreMovimento1_ = nullptr;
     ExecutorFechamento fechamento_;
