@@ -214,7 +214,7 @@ bool TFormTrabalhador::CarregaVinculo(const ChaveVinculo& chave) {
 
 bool TFormTrabalhador::IniciaInclusao(int tipo, int64_t numero) {
     TEmpresa empresa(db_);
-    if (!empresa.CarregaEmpresa(tipo, numero)) return false;
+    if (!empresa.CarregaEmpresa(tipo, numero) || empresa.QuantidadeRegistros() == 0) return false;
     fonte_ = nullptr;
     modo_ = Inclusao;
     LimpaEntradas();
@@ -625,9 +625,12 @@ TRespostaTrabalhador TFormTrabalhador::Valida() {
 // ------------------------------------------------------------------ writing
 
 TRespostaTrabalhador TFormTrabalhador::FalhaGravacao(TRespostaTrabalhador r, const std::string& codigo) {
-    // Whatever was written went back with the transaction: the tree follows the database again.
-    arvore_.RecarregaArvore();
-    r.arvoreReconstruida = true;
+    // Whatever was written went back with the transaction: the tree follows the database again
+    // (an empty tree mirrors nothing: the command line works without one).
+    if (arvore_.Quantidade() > 0) {
+        arvore_.RecarregaArvore();
+        r.arvoreReconstruida = true;
+    }
     r.concluido = false;
     r.codigo = kPrefixo + codigo;
     r.tipo = codigo == "0144" ? mtErro : mtInformacao;
@@ -654,9 +657,11 @@ TRespostaTrabalhador TFormTrabalhador::Salva() {
                 const std::string codigo = t.CodigoMensagem();
                 return FalhaGravacao(resposta, codigo.empty() ? "0144" : codigo);
             }
-            novo = arvore_.IncluiNo(v.Chave.TipoInscricao, emForaDoMovimento, icVinculo, empresa, false, -1, tnVinculo,
-                                    t.Nome, nomeEmpresa_, v.Chave.Admissao, v.Chave.Categoria, v.Chave.Pis,
-                                    v.Chave.Inscricao);
+            // Without a tree (the command line) there is no node to add.
+            if (empresa != kSemNo)
+                novo = arvore_.IncluiNo(v.Chave.TipoInscricao, emForaDoMovimento, icVinculo, empresa, false, -1,
+                                        tnVinculo, t.Nome, nomeEmpresa_, v.Chave.Admissao, v.Chave.Categoria,
+                                        v.Chave.Pis, v.Chave.Inscricao);
             registrada = true;
             tr.Commit();
         } catch (const EBancoDados& e) {
@@ -664,7 +669,7 @@ TRespostaTrabalhador TFormTrabalhador::Salva() {
             if (registrada || t.CodigoMensagem() != "0144") RegistraFalhaBanco(e);
             return FalhaGravacao(resposta, "0144");
         } catch (...) {
-            arvore_.RecarregaArvore();
+            if (arvore_.Quantidade() > 0) arvore_.RecarregaArvore();
             throw;
         }
         arvore_.Reordena();
@@ -704,7 +709,7 @@ TRespostaTrabalhador TFormTrabalhador::Salva() {
         if (t.CodigoMensagem() != "0144" && complementos.CodigoMensagem() != "0144") RegistraFalhaBanco(e);
         return FalhaGravacao(resposta, "0144");
     } catch (...) {
-        arvore_.RecarregaArvore();
+        if (arvore_.Quantidade() > 0) arvore_.RecarregaArvore();
         throw;
     }
     modo_ = Visualizacao;
@@ -735,7 +740,7 @@ TRespostaTrabalhador TFormTrabalhador::Exclui() {
         if (t.CodigoMensagem() != "0144") RegistraFalhaBanco(e);
         return FalhaGravacao(resposta, "0144");
     } catch (...) {
-        arvore_.RecarregaArvore();
+        if (arvore_.Quantidade() > 0) arvore_.RecarregaArvore();
         throw;
     }
     fonte_ = nullptr;
