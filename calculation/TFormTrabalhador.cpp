@@ -193,7 +193,6 @@ void TFormTrabalhador::PreencheDoObjeto(TTrabalhador& t) {
 }
 
 void TFormTrabalhador::Carrega(TTrabalhador& trabalhador) {
-    fonte_ = &trabalhador;
     modo_ = Visualizacao;
     LimpaEntradas();
     if (trabalhador.TemConjunto() && trabalhador.QuantidadeRegistros() > 0) PreencheDoObjeto(trabalhador);
@@ -215,7 +214,7 @@ bool TFormTrabalhador::CarregaVinculo(const ChaveVinculo& chave) {
 bool TFormTrabalhador::IniciaInclusao(int tipo, int64_t numero) {
     TEmpresa empresa(db_);
     if (!empresa.CarregaEmpresa(tipo, numero) || empresa.QuantidadeRegistros() == 0) return false;
-    fonte_ = nullptr;
+    exibido_.reset();
     modo_ = Inclusao;
     LimpaEntradas();
     chave_ = ChaveVinculo{tipo, numero, 0, 0, NullDate};
@@ -246,12 +245,12 @@ void TFormTrabalhador::IniciaAlteracao() {
 }
 
 void TFormTrabalhador::Cancela() {
-    if (fonte_) {
-        Carrega(*fonte_);
-    } else {
-        modo_ = Visualizacao;
-        LimpaEntradas();
+    if (exibido_ && modo_ == Alteracao) {
+        Carrega(*exibido_);
+        return;
     }
+    modo_ = Visualizacao;
+    LimpaEntradas();
 }
 
 // ------------------------------------------------------------------ input rules
@@ -743,7 +742,7 @@ TRespostaTrabalhador TFormTrabalhador::Exclui() {
         if (arvore_.Quantidade() > 0) arvore_.RecarregaArvore();
         throw;
     }
-    fonte_ = nullptr;
+    exibido_.reset();
     modo_ = Visualizacao;
     LimpaEntradas();
     resposta.concluido = true;

@@ -101,7 +101,8 @@ public:
     bool IniciaInclusao(int tipo, int64_t numero);
     // The loaded link opened for changes: PIS, category, admission and option date stay shut.
     void IniciaAlteracao();
-    // Back to viewing what is stored.
+    // Back to viewing: a link loaded here (CarregaVinculo) is shown again as stored; otherwise the
+    // inputs empty until the caller shows its object again.
     void Cancela();
 
     // --- Input rules: the screen calls them as inputs change or are left; the command line
@@ -183,7 +184,6 @@ private:
     bool ctpsGuardada_ = false;
     bool dadosDoRegistro_ = false;  // the personal data came from the registry by the PIS
     bool tomadorCnpj_ = false;      // the taker's number is masked as a CNPJ
-    TTrabalhador* fonte_ = nullptr; // what Carrega showed, shown again by Cancela
     std::unique_ptr<TTrabalhador> gravado_;
     std::unique_ptr<TTrabalhador> exibido_;
 };

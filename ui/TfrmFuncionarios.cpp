@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -123,8 +124,16 @@ TfrmFuncionarios::TfrmFuncionarios(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     cadastrais->setObjectName("TabSheet1");
     auto* financeiros = new QWidget;
     financeiros->setObjectName("TabSheet2");
-    paginas_->addTab(cadastrais, QStringLiteral("Dados Cadastrais"));
-    paginas_->addTab(financeiros, QStringLiteral("Dados Financeiros"));
+    // A narrow right pane scrolls the page instead of squeezing the tree beside it.
+    auto rolagem = [](QWidget* pagina) {
+        auto* r = new QScrollArea;
+        r->setWidget(pagina);
+        r->setWidgetResizable(true);
+        r->setFrameShape(QFrame::NoFrame);
+        return r;
+    };
+    paginas_->addTab(rolagem(cadastrais), QStringLiteral("Dados Cadastrais"));
+    paginas_->addTab(rolagem(financeiros), QStringLiteral("Dados Financeiros"));
     Corpo()->addWidget(paginas_, 1);
     CriaPaginaCadastrais(cadastrais);
     CriaPaginaFinanceiros(financeiros);
@@ -157,6 +166,8 @@ void TfrmFuncionarios::CriaPaginaCadastrais(QWidget* pagina) {
     auto mascarada = [&](const char* nome, C campo, const QString& mascara) {
         auto* e = linha(nome, campo, 0, false);
         e->setInputMask(mascara);
+        // Wide enough for the whole mask.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(mascara.section(';', 0, 0)) + 18);
         return e;
     };
     auto lista = [&](const char* nome, C campo) {
@@ -164,7 +175,7 @@ void TfrmFuncionarios::CriaPaginaCadastrais(QWidget* pagina) {
         c->setObjectName(nome);
         // Long descriptions do not widen the page; the open list shows them whole.
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(14);
+        c->setMinimumContentsLength(6);
         entradas_[static_cast<int>(campo)] = c;
         return c;
     };
@@ -202,12 +213,17 @@ void TfrmFuncionarios::CriaPaginaCadastrais(QWidget* pagina) {
     id->addWidget(rotulo(QStringLiteral("Série:")), 4, 2);
     id->addWidget(linha("edtSerie", C::Serie, 5, true), 4, 3);
 
+    // The dates on the left; the movement over the notice on the right.
     auto* meio = new QHBoxLayout;
     raiz->addLayout(meio);
+    auto* direita = new QVBoxLayout;
+    int caixas = 0;
     auto caixa = [&](const QString& titulo) {
         auto* g = new QGroupBox(titulo, pagina);
         auto* l = new QGridLayout(g);
-        meio->addWidget(g);
+        l->setColumnStretch(1, 1);
+        if (caixas++ == 0) meio->addWidget(g);
+        else direita->addWidget(g);
         return l;
     };
     QGridLayout* datas = caixa(QStringLiteral(" Datas "));
@@ -217,6 +233,7 @@ void TfrmFuncionarios::CriaPaginaCadastrais(QWidget* pagina) {
     datas->addWidget(mascarada("dtAdmissao", C::Admissao, kMascaraData), 1, 1);
     datas->addWidget(rotulo(QStringLiteral("Opção:")), 2, 0);
     datas->addWidget(mascarada("dtOpcao", C::Opcao, kMascaraData), 2, 1);
+    datas->setRowStretch(3, 1);
     QGridLayout* mov = caixa(QStringLiteral(" Movimentação "));
     mov->addWidget(rotulo(QStringLiteral("Data:")), 0, 0);
     mov->addWidget(mascarada("dtMovimentacao", C::DataMovimentacao, kMascaraData), 0, 1);
@@ -231,20 +248,22 @@ void TfrmFuncionarios::CriaPaginaCadastrais(QWidget* pagina) {
     AdicionaItem(tipoAviso, "2 - Indenizado", "2");
     AdicionaItem(tipoAviso, "3 - Ausência/Dispensa", "3");
     aviso->addWidget(tipoAviso, 1, 1);
+    meio->addLayout(direita, 1);
 
     QGridLayout* outros = grade(QStringLiteral("Outros:"));
     outros->addWidget(rotulo(QStringLiteral("Horas Trabalhadas (por semana):")), 0, 0);
     QLineEdit* horas = linha("edtHoras", C::Horas, 2, true);
     horas->setAlignment(Qt::AlignRight);
+    horas->setMaximumWidth(horas->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 18);
     outros->addWidget(horas, 0, 1);
-    outros->addWidget(rotulo(QStringLiteral("Reposição de Vaga:")), 0, 2);
+    outros->addWidget(rotulo(QStringLiteral("Reposição de Vaga:")), 1, 0);
     QComboBox* reposicao = lista("cmbReposicao", C::Reposicao);
     AdicionaItem(reposicao, "Sim", "S");
     AdicionaItem(reposicao, "Não", "N");
-    outros->addWidget(reposicao, 0, 3);
-    outros->addWidget(rotulo(QStringLiteral("Código de Saque:")), 1, 0);
+    outros->addWidget(reposicao, 1, 1);
+    outros->addWidget(rotulo(QStringLiteral("Código de Saque:")), 2, 0);
     QComboBox* saque = lista("cmbSaque", C::Saque);
-    outros->addWidget(saque, 1, 1, 1, 3);
+    outros->addWidget(saque, 2, 1, 1, 3);
     saque->installEventFilter(new TabParaFinanceiros(paginas_, [this] { Foco(C::DataDissidio); }, saque));
     raiz->addStretch(1);
 }
@@ -285,6 +304,7 @@ void TfrmFuncionarios::CriaPaginaFinanceiros(QWidget* pagina) {
         auto* e = new QLineEdit(pagina);
         e->setObjectName(nome);
         e->setInputMask(kMascaraData);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 18);
         entradas_[static_cast<int>(campo)] = e;
         return e;
     };
@@ -371,6 +391,9 @@ void TfrmFuncionarios::CriaPaginaFinanceiros(QWidget* pagina) {
     btnOcorrenciaSaldo = new QPushButton(QStringLiteral("&Ocorrência Saldo"), pagina);
     btnOcorrenciaSaldo->setObjectName("btnOcorrenciaSaldo");
     btnOcorrenciaSaldo->setAutoDefault(false);
+    // The balance occurrence report is not in this version: the button says so when pressed.
+    btnOcorrenciaSaldo->setToolTip(QStringLiteral("Relatório de ocorrências de saldo: disponível em versão futura"));
+    btnOcorrenciaSaldo->setStatusTip(btnOcorrenciaSaldo->toolTip());
     botoes->addWidget(btnOcorrenciaSaldo);
     connect(btnOcorrenciaSaldo, &QPushButton::clicked, this, [this] {
         if (aoOcorrenciaSaldo) aoOcorrenciaSaldo();

@@ -754,6 +754,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
     if (!encerrado_) {
         encerrado_ = true;
         // The frames' objects go first: they hold the database the end releases.
+        if (frmFuncionarios1_) frmFuncionarios1_->DefineTrabalhador(nullptr);
         responsavel_.reset();
         empresa_.reset();
         trabalhador_.reset();
