@@ -336,6 +336,60 @@ TEST_F(FormTrabalhadorTest, AlteracaoFechaAChaveGravaEApagaComplementosComDissid
     EXPECT_EQ(Conta("SELECT CAST(VR_DISSIDIO AS INTEGER) FROM QMDTBG06_INFORMACAO_RESCISAO"), 250);
 }
 
+// With accounts reported by the fund operator the balance comes from them: shown as stored, the
+// employer's balance shut and "..." open; a movement that carries no balance empties it; back to
+// another movement, the accounts of PIS situation 1 make it. Saving another balance than the
+// accounts' asks first whether to choose them.
+TEST_F(FormTrabalhadorTest, SaldoDasContasDaKorva) {
+    Preenche();
+    ASSERT_TRUE(form_.Salva().concluido);
+    const ChaveVinculo chave = form_.Chave();
+    ASSERT_TRUE(form_.CarregaVinculo(chave));
+    EXPECT_EQ(form_.IniciaSelecaoContas().codigo, "400408");  // no account yet
+    auto conta = [&](int64_t numero, int situacaoPis, const char* saldo) {
+        Parametros p = ParametrosChave(chave);
+        p.insert(p.end(), {static_cast<long long>(numero), situacaoPis, std::string(saldo)});
+        db().ExecSQL("INSERT INTO QMDTBG10_CONTA_EMPREGADO_FGTS (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, "
+                     "NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_EMPREGADO_KORVA, NU_SITUACAO_CONTA_EMPREGADO, "
+                     "NU_SITUACAO_PIS, VR_SALDO_RESCISORIO) VALUES (?, ?, ?, ?, ?, ?, 0, ?, CAST(? AS NUMERIC(15,2)))",
+                     p);
+    };
+    conta(501, 1, "700.25");
+    conta(502, 2, "300.00");
+    db().ExecSQL("UPDATE QMDTBG06_INFORMACAO_RESCISAO SET IC_ORIGEM_SALDO_RESCISORIO = 'C', VR_SALDO_RESCISORIO = 1000.25");
+
+    ASSERT_TRUE(form_.CarregaVinculo(chave));
+    form_.IniciaAlteracao();
+    EXPECT_EQ(form_.Texto(C::SaldoKorva), "1.000,25");
+    EXPECT_TRUE(form_.SelecaoContasHabilitada());
+    EXPECT_FALSE(form_.Habilitado(C::SaldoEmpresa));
+    EXPECT_FALSE(form_.Habilitado(C::SaldoKorva));  // never typed
+
+    form_.Muda(C::Movimentacao, "I3");
+    EXPECT_EQ(form_.Valor(C::SaldoKorva), 0);
+    EXPECT_FALSE(form_.SelecaoContasHabilitada());
+    form_.Muda(C::Movimentacao, "I1");
+    EXPECT_EQ(form_.Texto(C::SaldoKorva), "700,25");
+    EXPECT_TRUE(form_.SelecaoContasHabilitada());
+
+    // 700,25 is not the accounts' 1.000,25: Yes opens the choice and saves nothing.
+    perguntas_.clear();
+    const TRespostaTrabalhador r = form_.Salva();
+    EXPECT_FALSE(r.concluido);
+    EXPECT_TRUE(r.abreSelecaoContas);
+    EXPECT_EQ(r.pagina, pgDadosFinanceiros);
+    EXPECT_EQ(perguntas_, std::vector<std::string>{"400414+"});
+    const TRespostaTrabalhador escolha = form_.IniciaSelecaoContas();
+    EXPECT_TRUE(escolha.abreSelecaoContas);
+    form_.AplicaSelecaoContas(1000.25);
+    perguntas_.clear();
+    ASSERT_TRUE(form_.Salva().concluido);
+    EXPECT_EQ(perguntas_, std::vector<std::string>{"400147+"});
+    auto r2 = db().Query("SELECT IC_ORIGEM_SALDO_RESCISORIO, VR_SALDO_RESCISORIO FROM QMDTBG06_INFORMACAO_RESCISAO");
+    EXPECT_EQ(r2->Field(0).AsString(), "C");
+    EXPECT_DOUBLE_EQ(r2->Field(1).AsFloat(), 1000.25);
+}
+
 // A failure at the commit, after the tree took the new node: the tree is read again from the
 // database, the message carries the code, and the screen stays in its mode.
 TEST_F(FormTrabalhadorTest, FalhaAoGravarReconstroiAArvoreEMostra0144) {
