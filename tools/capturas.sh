@@ -43,7 +43,8 @@ PRIMEIRA=$("$BIN/quilctl" --home "$HOME_QUIL" arvore 2>/dev/null | awk -F'\t' '$
 "$BIN/quilctl" --home "$HOME_QUIL" --sim marcar --empresa $PRIMEIRA > /dev/null 2>&1 || true
 
 # One run of the window per picture. QUIL_CAPTURA makes the window select the named tab and its
-# first link ("coleta": the movement tab's root, the collection frame) once it is shown.
+# first link ("coleta": the movement tab's root, the collection frame; "trabalhador" and
+# "financeiros": the worker frame's pages being changed; "inclusao": a new link) once it is shown.
 captura() {
   local aba=$1 arquivo=$2 pasta=${3:-$HOME_QUIL}
   QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$pasta" \
@@ -83,3 +84,6 @@ captura empresa-nova "$SAIDA/cadastro_empresa_nova.png"
 "$BIN/quilctl" --home "$TRABALHO/vazio" iniciar > /dev/null 2>&1
 captura entrada "$SAIDA/entrada.png" "$TRABALHO/vazio"
 captura entrada-cadastro "$SAIDA/entrada_cadastro.png" "$TRABALHO/vazio"
+captura trabalhador "$SAIDA/trabalhador_cadastrais.png"
+captura financeiros "$SAIDA/trabalhador_financeiros.png"
+captura inclusao "$SAIDA/trabalhador_inclusao.png"

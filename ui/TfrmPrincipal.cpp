@@ -53,6 +53,7 @@
 #include "ui/TFrameConsulta.h"
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
+#include "ui/TfrmFuncionarios.h"
 #include "ui/TfrmLocalizar.h"
 #include "ui/TfrmEmpresas.h"
 #include "ui/TfrmProgImporta.h"
@@ -86,7 +87,6 @@ std::string TextoEstado(int estado) {
     }
 }
 
-std::string TextoSexo(int sexo) { return sexo == 1 ? "Masculino" : sexo == 2 ? "Feminino" : std::string(); }
 
 }  // namespace
 
@@ -183,6 +183,7 @@ void TfrmPrincipal::DefineTabelas(const TTabelasReferencia* tabelas) {
     frmResponsavel1_->DefineTabelas(tabelas);
     frmEmpresas1_->DefineTabelas(tabelas);
     if (responsavel_) responsavel_->DefineTabelas(tabelas);
+    if (frmFuncionarios1_) frmFuncionarios1_->DefineTabelas(tabelas);
     if (empresa_) empresa_->DefineTabelas(tabelas);
     if (trabalhador_) trabalhador_->DefineTabelas(tabelas);
     if (trabalhadorComplementar_) trabalhadorComplementar_->DefineTabelas(tabelas);
@@ -208,7 +209,7 @@ struct DefinicaoAcao {
 // One row per command, in the order of AcaoJanela.
 constexpr DefinicaoAcao kAcoes[] = {
     {A::IncluirEmpresa, "actIncluirEmpresa", "&Empresa", &TfrmPrincipal::actIncluirEmpresaExecute, Espera::Nao},
-    {A::IncluirTrabalhador, "actIncluirTrabalhador", "&Trabalhador", nullptr, Espera::Sim},
+    {A::IncluirTrabalhador, "actIncluirTrabalhador", "&Trabalhador", &TfrmPrincipal::NovoTrabalhador, Espera::Nao},
     {A::Alterar, "actAlterar", "Al&terar", &TfrmPrincipal::actAlterarExecute, Espera::Nao},
     {A::Excluir, "actExcluir", "Excl&uir", &TfrmPrincipal::actExcluirExecute, Espera::Nao},
     {A::ImportarFolha, "Importar1", "&Importar Folha", &TfrmPrincipal::Importar1Click, Espera::Nao},
@@ -506,52 +507,36 @@ void TfrmPrincipal::CriaFrames() {
     };
     CriaFramesEstabelecimento();
 
-    frmFuncionarios1_ = novo("frmFuncionarios1", QStringLiteral("Cadastro de Trabalhador"));
+    frmFuncionarios1_ = new TfrmFuncionarios(db_, arvore_);
     {
-        TFrameConsulta& f = *frmFuncionarios1_;
-        f.AdicionaSecao(QStringLiteral("Trabalhador"));
-        f.AdicionaCampo("Pis", QStringLiteral("PIS/PASEP:"));
-        f.AdicionaCampo("Nome", QStringLiteral("Nome:"));
-        f.AdicionaCampo("Cpf", QStringLiteral("CPF:"));
-        f.AdicionaCampo("Nascimento", QStringLiteral("Data de Nascimento:"));
-        f.AdicionaCampo("Sexo", QStringLiteral("Sexo:"));
-        f.AdicionaCampo("GrauInstrucao", QStringLiteral("Grau de Instrução:"));
-        f.AdicionaCampo("Ctps", QStringLiteral("CTPS / Série:"));
-        f.AdicionaSecao(QStringLiteral("Vínculo"));
-        f.AdicionaCampo("Empresa", QStringLiteral("Empresa:"));
-        f.AdicionaCampo("Categoria", QStringLiteral("Categoria:"));
-        f.AdicionaCampo("Admissao", QStringLiteral("Data de Admissão:"));
-        f.AdicionaCampo("Opcao", QStringLiteral("Data de Opção:"));
-        f.AdicionaCampo("Cbo", QStringLiteral("CBO:"));
-        f.AdicionaCampo("Movimentacao", QStringLiteral("Movimentação:"));
-        f.AdicionaCampo("DataMovimentacao", QStringLiteral("Data de Movimentação:"));
-        f.AdicionaCampo("Saque", QStringLiteral("Código de Saque:"));
-        f.AdicionaCampo("AvisoPrevio", QStringLiteral("Aviso Prévio:"));
-        f.AdicionaCampo("Estado", QStringLiteral("Situação no Movimento:"));
+        TfrmFuncionarios& f = *frmFuncionarios1_;
+        painelDireito_->addWidget(&f);
+        f.DefineTrabalhador(trabalhador_.get());
+        f.aoAlternarEdicao = [this](bool visualizando) { HabilitaTela(visualizando, true); };
+        f.aoCancelar = [this] { Comando([this] { ExibeCadastro(NoSelecionado()); }); };
+        f.aoSalvar = [this](IdNo no) {
+            Comando([this, no] {
+                if (no == kSemNo || NoSelecionado() == no || !SelecionaNo(no)) ExibeCadastro(NoSelecionado());
+                if (no != kSemNo) tv_->expand(modelo_->IndiceDoNo(no));
+                AtualizaMenus();
+            });
+        };
+        f.aoExcluir = [this](IdNo empresa) {
+            Comando([this, empresa] {
+                if (empresa == kSemNo || !SelecionaNo(empresa)) SelecionaNo(NoSelecionado() == kSemNo ? ultimoNo_ : NoSelecionado());
+                AtualizaTela();
+            });
+        };
+        // The tree was read again after a failed save: the selection comes back, the frame
+        // keeps what is being typed.
+        f.aoReconstruirArvore = [this] {
+            silencioso_ = true;
+            tv_->expand(modelo_->IndiceDoNo(arvore_.NoRaiz()));
+            if (!SelecionaNo(ultimoNo_)) SelecionaNo(arvore_.NoRaiz());
+            silencioso_ = false;
+        };
+        f.aoOcorrenciaSaldo = [this] { VersaoFutura(); };
     }
-    frmFuncionarios1_->aoCarregar = [this](TFrameConsulta& f) {
-        if (!trabalhador_ || !trabalhador_->TemConjunto() || trabalhador_->QuantidadeRegistros() == 0) return;
-        TTrabalhador& t = *trabalhador_;
-        TVinculo& v = t.Vinculo();
-        f.DefineCampo("Pis", FormataPIS(t.Pis));
-        f.DefineCampo("Nome", t.Nome);
-        f.DefineCampo("Cpf", t.Cpf.empty() ? std::string() : FormataCPF(t.Cpf));
-        f.DefineCampo("Nascimento", Data(t.Nascimento));
-        f.DefineCampo("Sexo", TextoSexo(t.Sexo));
-        f.DefineCampo("GrauInstrucao", t.GrauInstrucao);
-        f.DefineCampo("Ctps", t.Ctps.empty() ? std::string() : t.Ctps + " / " + t.SerieCtps);
-        f.DefineCampo("Empresa", v.Empresa().RazaoSocial + "  (" + FormataInscricao(v.Chave.TipoInscricao, v.Chave.Inscricao) + ")");
-        f.DefineCampo("Categoria", std::to_string(v.Chave.Categoria));
-        f.DefineCampo("Admissao", Data(v.Chave.Admissao));
-        f.DefineCampo("Opcao", Data(v.Opcao));
-        f.DefineCampo("Cbo", v.Cbo);
-        f.DefineCampo("Movimentacao",
-                      v.DescricaoMovimentacao.empty() ? v.Movimentacao : v.Movimentacao + " - " + v.DescricaoMovimentacao);
-        f.DefineCampo("DataMovimentacao", Data(v.DataMovimentacao));
-        f.DefineCampo("Saque", v.Saque);
-        f.DefineCampo("AvisoPrevio", v.DescricaoAvisoPrevio());
-        f.DefineCampo("Estado", TextoEstado(v.EstadoMovimento));
-    };
 
     frmDadosComplementares1_ = novo("frmDadosComplementares1", QStringLiteral("Dados Complementares da Rescisão"));
     {
@@ -685,6 +670,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
     if (!encerrado_) {
         encerrado_ = true;
         // The frames' objects go first: they hold the database the end releases.
+        if (frmFuncionarios1_) frmFuncionarios1_->DefineTrabalhador(nullptr);
         responsavel_.reset();
         empresa_.reset();
         trabalhador_.reset();
@@ -730,6 +716,15 @@ void TfrmPrincipal::AplicaCaptura() {
         SelecionaNo(raiz);
     else if (vinculo != kSemNo)
         SelecionaNo(vinculo);
+    // The worker frame: "trabalhador" its first page being changed, "financeiros" its second,
+    // "inclusao" a new link under the first employer.
+    if ((pedido == "trabalhador" || pedido == "financeiros") && vinculo != kSemNo) {
+        frmFuncionarios1_->Altera();
+        if (pedido == "financeiros") frmFuncionarios1_->Paginas()->setCurrentIndex(1);
+    } else if (pedido == "inclusao" && arvore_.QuantidadeFilhos(raiz) > 0) {
+        SelecionaNo(arvore_.Filho(raiz, 0));
+        NovoTrabalhador();
+    }
 }
 
 // ------------------------------------------------------------------ helpers
@@ -896,6 +891,8 @@ void TfrmPrincipal::tvCadastroChange() {
     const IdNo no = NoSelecionado();
     if (no == kSemNo) return;
     ultimoNo_ = no;
+    // A frame being edited keeps what is typed; the tree only moves under it after a rebuild.
+    if (TFramePadrao::ModoEdicaoAtual() != meVisualizacao) return;
     Comando([this, no] {
         if (AbaAtual() == Aba::Cadastro) ExibeCadastro(no);
         else ExibeMovimento(no);
@@ -1351,6 +1348,41 @@ void TfrmPrincipal::actLocalizarExecute() {
     if (SelecionaNo(no)) tv_->expand(modelo_->IndiceDoNo(no));
 }
 
+void TfrmPrincipal::NovoTrabalhador() {
+    const IdNo no = NoSelecionado();
+    TRecArvore e;
+    if (AbaAtual() != Aba::Cadastro || no == kSemNo || arvore_.Nivel(no) != 1 || !arvore_.EntradaDoNo(no, e)) return;
+    arvore_.PosicionaNo(no);
+    MostraFrame(frmFuncionarios1_);
+    if (!frmFuncionarios1_->IniciaInclusao(e.TipoInscricao, e.Inscricao)) ExibeCadastro(no);
+}
+
+void TfrmPrincipal::actAlterarExecute() {
+    const IdNo no = NoSelecionado();
+    if (AbaAtual() != Aba::Cadastro || no == kSemNo) return;
+    switch (arvore_.Nivel(no)) {
+    case 0: frmResponsavel1_->IniciaAlteracao(); break;
+    case 1:
+        if (arvore_.Icone(no) != icEmpresaFechada) frmEmpresas1_->IniciaAlteracao();
+        break;
+    default:
+        if (painelDireito_->currentWidget() != frmFuncionarios1_) ExibeCadastro(no);
+        frmFuncionarios1_->Altera();
+        break;
+    }
+}
+
+void TfrmPrincipal::actExcluirExecute() {
+    const IdNo no = NoSelecionado();
+    if (AbaAtual() != Aba::Cadastro || no == kSemNo) return;
+    if (arvore_.Nivel(no) == 1) {
+        frmEmpresas1_->ExcluiEmpresaSelecionada();
+    } else if (arvore_.Nivel(no) >= 2) {
+        if (painelDireito_->currentWidget() != frmFuncionarios1_) ExibeCadastro(no);
+        frmFuncionarios1_->Exclui();
+    }
+}
+
 void TfrmPrincipal::Importar1Click() {
     const QString arquivo =
         EscolheArquivo(this, QStringLiteral("Selecione o arquivo de ZEVO para importação"),
@@ -1443,26 +1475,6 @@ void TfrmPrincipal::actIncluirEmpresaExecute() {
     frmEmpresas1_->IniciaInclusao();
 }
 
-void TfrmPrincipal::actAlterarExecute() {
-    const IdNo no = NoSelecionado();
-    if (no == kSemNo || AbaAtual() != Aba::Cadastro) return;
-    switch (arvore_.Nivel(no)) {
-    case 0: frmResponsavel1_->IniciaAlteracao(); break;
-    case 1:
-        if (arvore_.Icone(no) != icEmpresaFechada) frmEmpresas1_->IniciaAlteracao();
-        break;
-    default: VersaoFutura(); break;
-    }
-}
-
-void TfrmPrincipal::actExcluirExecute() {
-    const IdNo no = NoSelecionado();
-    if (no == kSemNo || AbaAtual() != Aba::Cadastro) return;
-    if (arvore_.Nivel(no) == 1) frmEmpresas1_->ExcluiEmpresaSelecionada();
-    else if (arvore_.Nivel(no) >= 2) VersaoFutura();
-}
-
-void TfrmPrincipal::NovoTrabalhador() { VersaoFutura(); }
 
 void TfrmPrincipal::Sobre1Click() {
     TfrmSobre sobre(textoVersao_, TextoVigencia(true), this);

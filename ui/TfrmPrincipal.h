@@ -40,6 +40,7 @@ class TFrameAbreMovimento;
 struct TDadosAbertura;
 class TFrameConsulta;
 class TFramePadrao;
+class TfrmFuncionarios;
 class TModeloArvore;
 class TfrmEmpresas;
 class TfrmResponsavel;
@@ -166,10 +167,11 @@ public:
     void ndicesQUILFGTS1Click();
     // "Novo › Empresa" (and the responsible frame's "&Nova Empresa"): a new employer under the root.
     void actIncluirEmpresaExecute();
-    // F8 and F9 on the selected node: the responsible party and employers here; links in their frame.
+    // F8 and F9 on the selected node: the responsible party, an employer or a link, each in its frame.
     void actAlterarExecute();
     void actExcluirExecute();
-    // The employer frame's "&Novo Trabalhador": a new worker of the selected employer.
+    // "Novo › Trabalhador" (and the employer frame's "&Novo Trabalhador"): the worker frame opens
+    // empty under the selected employer for a new worker or link.
     void NovoTrabalhador();
     void Sair1Click();
     void Sobre1Click();
@@ -267,7 +269,7 @@ private:
 
     TfrmResponsavel* frmResponsavel1_ = nullptr;
     TfrmEmpresas* frmEmpresas1_ = nullptr;
-    TFrameConsulta* frmFuncionarios1_ = nullptr;
+    TfrmFuncionarios* frmFuncionarios1_ = nullptr;
     TFrameConsulta* frmDadosComplementares1_ = nullptr;
     TFrameAbreMovimento* frmAbreMovimento1_ = nullptr;
     ExecutorFechamento fechamento_;
