@@ -30,6 +30,7 @@
 
 #include "calculation/ManutencaoComplementos.h"
 #include "calculation/RetiraFechamento.h"
+#include "calculation/TComplementoSaldo.h"
 #include "calculation/TImportaIndices.h"
 #include "calculation/TIndices.h"
 #include "core/Formatacao.h"
@@ -50,6 +51,7 @@
 #include "ui/TCursorOcupado.h"
 #include "ui/TFrameAbreMovimento.h"
 #include "ui/TFrameConsulta.h"
+#include "ui/TFrameDadosComplementares.h"
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
 #include "ui/TfrmLocalizar.h"
@@ -637,50 +639,26 @@ void TfrmPrincipal::CriaFrames() {
         f.DefineCampo("Estado", TextoEstado(v.EstadoMovimento));
     };
 
-    frmDadosComplementares1_ = novo("frmDadosComplementares1", QStringLiteral("Dados Complementares da Rescisão"));
+    frmDadosComplementares1_ = new TFrameDadosComplementares(db_, *trabalhadorComplementar_);
     {
-        TFrameConsulta& f = *frmDadosComplementares1_;
-        f.AdicionaCampo("Nome", QStringLiteral("Trabalhador:"));
-        f.AdicionaCampo("Pis", QStringLiteral("PIS/PASEP:"));
-        f.AdicionaCampo("Empresa", QStringLiteral("Empresa:"));
-        f.AdicionaCampo("DataMovimentacao", QStringLiteral("Data de Movimentação:"));
-        f.AdicionaCampo("Estado", QStringLiteral("Situação no Movimento:"));
-        f.AdicionaSecao(QStringLiteral("Valores da Rescisão"));
-        f.AdicionaCampo("RemuneracaoAnterior", QStringLiteral("Remuneração do Mês Anterior:"));
-        f.AdicionaCampo("RemuneracaoRescisao", QStringLiteral("Remuneração do Mês da Rescisão:"));
-        f.AdicionaCampo("AvisoPrevio", QStringLiteral("Aviso Prévio Indenizado:"));
-        f.AdicionaCampo("Dissidio", QStringLiteral("Dissídio (data / valor):"));
-        f.AdicionaCampo("Pensao", QStringLiteral("Pensão Alimentícia:"));
-        f.AdicionaCampo("SaldoRescisorio", QStringLiteral("Saldo para Fins Rescisórios:"));
-        f.AdicionaCampo("OrigemSaldo", QStringLiteral("Origem do Saldo:"));
-        f.AdicionaCampo("Complemento", QStringLiteral("Depósito de Complemento de Saldo:"));
+        TFrameDadosComplementares& f = *frmDadosComplementares1_;
+        painelDireito_->addWidget(&f);
+        f.aoSimular = [this] {
+            Comando([this] {
+                CompletaArvore();
+                SimulaMovimento(2, frmDadosComplementares1_->Form().Chave());
+            });
+        };
+        f.aoGravar = [this] { Comando([this] { AtualizaMenus(); }); };
+        // Nothing of the write was kept: the tree follows the database again, then the frame.
+        f.aoFalhar = [this] {
+            Comando([this] {
+                Reconstroi();
+                ExibeMovimento(NoSelecionado());
+            });
+        };
+        f.aoFocarArvore = [this] { tv_->setFocus(); };
     }
-    frmDadosComplementares1_->aoCarregar = [this](TFrameConsulta& f) {
-        if (!trabalhadorComplementar_ || !trabalhadorComplementar_->TemConjunto() ||
-            trabalhadorComplementar_->QuantidadeRegistros() == 0)
-            return;
-        TTrabalhador& t = *trabalhadorComplementar_;
-        TVinculo& v = t.Vinculo();
-        TRescisao& r = v.Rescisao();
-        f.DefineCampo("Nome", t.Nome);
-        f.DefineCampo("Pis", FormataPIS(t.Pis));
-        f.DefineCampo("Empresa", v.Empresa().RazaoSocial);
-        f.DefineCampo("DataMovimentacao", Data(v.DataMovimentacao));
-        f.DefineCampo("Estado", TextoEstado(v.EstadoMovimento));
-        f.DefineCampo("RemuneracaoAnterior", FormataValor(r.RemuneracaoAnterior));
-        f.DefineCampo("RemuneracaoRescisao", FormataValor(r.RemuneracaoRescisao));
-        f.DefineCampo("AvisoPrevio", FormataValor(r.AvisoPrevio));
-        f.DefineCampo("Dissidio", r.ValorDissidio > 0 ? Data(r.DataDissidio) + " / " + FormataValor(r.ValorDissidio)
-                                                      : std::string());
-        f.DefineCampo("Pensao", r.TipoPensao == "P"   ? FormataValor(r.ValorPensao) + " %"
-                                : r.TipoPensao == "V" ? FormataValor(r.ValorPensao)
-                                                      : std::string("Não há"));
-        f.DefineCampo("SaldoRescisorio", FormataValor(r.SaldoRescisorio));
-        f.DefineCampo("OrigemSaldo", r.OrigemSaldo == "C"   ? "Contas informadas pela KORVA"
-                                     : r.OrigemSaldo == "E" ? "Informado pelo empregador"
-                                                            : "Não há");
-        f.DefineCampo("Complemento", FormataValor(r.DepositoComplementoSaldo));
-    };
 
     frmAbreMovimento1_ = new TFrameAbreMovimento(db_);
     {
@@ -772,6 +750,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
         responsavel_.reset();
         empresa_.reset();
         trabalhador_.reset();
+        if (frmDadosComplementares1_) frmDadosComplementares1_->Form().Libera();
         trabalhadorComplementar_.reset();
         if (encerramento_) {
             try {
@@ -798,7 +777,19 @@ void TfrmPrincipal::AplicaCaptura() {
         const IdNo empresa = arvore_.Filho(raiz, i);
         if (arvore_.QuantidadeFilhos(empresa) > 0) vinculo = arvore_.Filho(empresa, 0);
     }
-    SelecionaAba(pedido == "movimento" || pedido == "coleta" ? Aba::Movimento : Aba::Cadastro);
+    // "complementos": the first link that has balance complements, on the movement tab.
+    if (pedido == "complementos") {
+        TComplementoSaldo complemento(db_);
+        for (int i = 0; i < arvore_.Quantidade(); ++i) {
+            const TRecArvore e = arvore_.Entrada(i);
+            if (e.TipoNo == tnVinculo && complemento.PossuiComplementos(e.Chave())) {
+                vinculo = e.No;
+                break;
+            }
+        }
+    }
+    SelecionaAba(pedido == "movimento" || pedido == "coleta" || pedido == "complementos" ? Aba::Movimento
+                                                                                        : Aba::Cadastro);
     // "coleta": the root of the movement tab, whose frame is the collection.
     if (pedido == "coleta")
         SelecionaNo(raiz);
@@ -1103,12 +1094,8 @@ void TfrmPrincipal::ExibeMovimento(IdNo no) {
             frmEmpresas1_->CarregaTela();
         } else {
             MostraFrame(frmDadosComplementares1_);
-            const bool fechado = e.Estado == emFechado || e.Estado == emGuiaProcessada;
-            frmDadosComplementares1_->btnAlterar->setEnabled(!fechado);
-            frmDadosComplementares1_->btnExcluir->setEnabled(!fechado);
             Acao(A::Alterar)->setEnabled(false);
-            trabalhadorComplementar_->CarregaPorChave(e.Chave());
-            frmDadosComplementares1_->CarregaTela();
+            frmDadosComplementares1_->Mostra(e.Chave(), e.Estado);
         }
     } catch (const EBancoDados& e) {
         // What the collection tab shows is a view only: a failure to read leaves it as it was.
@@ -1310,8 +1297,11 @@ void TfrmPrincipal::PerguntaComplemento() {
     const IdNo vinculo = TFormAbreMovimento::VinculoParaComplemento(arvore_);
     if (vinculo == kSemNo) return;
     if (Caixa(TFormAbreMovimento::PerguntaComplemento(), mtConfirmacao, kBotoesSimNao, mbSim) != mrSim) return;
-    // The link's termination data, where its balance complements are kept.
-    SelecionaNo(vinculo);
+    // Straight to the link's complements and the dialog of a new one.
+    if (AbaAtual() != Aba::Movimento) SelecionaAba(Aba::Movimento);
+    if (!SelecionaNo(vinculo) || NoSelecionado() != vinculo) return;
+    ExibeMovimento(vinculo);
+    frmDadosComplementares1_->btnAdicionarClick();
 }
 
 void TfrmPrincipal::btnSimulacaoClick() { SimulaMovimento(0, {}); }

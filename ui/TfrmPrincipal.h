@@ -39,6 +39,7 @@ namespace quil::ui {
 class TFrameAbreMovimento;
 struct TDadosAbertura;
 class TFrameConsulta;
+class TFrameDadosComplementares;
 class TFramePadrao;
 class TModeloArvore;
 
@@ -257,7 +258,7 @@ private:
     TFrameConsulta* frmResponsavel1_ = nullptr;
     TFrameConsulta* frmEmpresas1_ = nullptr;
     TFrameConsulta* frmFuncionarios1_ = nullptr;
-    TFrameConsulta* frmDadosComplementares1_ = nullptr;
+    TFrameDadosComplementares* frmDadosComplementares1_ = nullptr;
     TFrameAbreMovimento* frmAbreMovimento1_ = nullptr;
     ExecutorFechamento fechamento_;
 
