@@ -129,7 +129,10 @@ QString EscolheArquivo(QWidget* pai, const QString& titulo, const QString& filtr
 TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     : QMainWindow(pai), db_(db), arvore_(arvore) {
     setObjectName("frmPrincipal");
-    setWindowTitle(QString::fromUtf8(kTituloAplicacao));
+    std::error_code semMarca;
+    const bool demonstracao =
+        std::filesystem::exists(MarcaDemonstracao(TAplicacao::Instancia().Pastas()), semMarca);
+    setWindowTitle(QString::fromUtf8(demonstracao ? TituloDemonstracao() : kTituloAplicacao));
 
     participacao_ = std::make_unique<TParticipacao>(db_, arvore_);
     responsavel_ = std::make_unique<TResponsavel>(db_);

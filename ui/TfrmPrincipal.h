@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/TAplicacao.h"
 #include "guides/TFechamento.h"
 #include "registry/TArvore.h"
 #include "ui/RegrasMenu.h"
@@ -183,6 +184,11 @@ public:
         std::function<TResultadoFechamento(const TFechamento::Confirmacao&, const EsperaTarefa&,
                                            const TFechamento::Habilitacao&, const TGanchosRescisorio&)>;
     void DefineFechamento(ExecutorFechamento executor) { fechamento_ = std::move(executor); }
+
+    // The file that labels a demonstration program folder (quil --demonstracao); the window
+    // of such a folder says so in its title.
+    static std::string MarcaDemonstracao(const TPastas& pastas) { return pastas.Quil() + "DEMONSTRACAO.txt"; }
+    static const char* TituloDemonstracao() { return "ZEVO Eletrônica - DEMONSTRAÇÃO (dados fictícios)"; }
 
     // The text every command of a later version answers with.
     static const char* TextoVersaoFutura() { return "Funcionalidade disponível em versão futura."; }
