@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -24,6 +25,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -114,6 +116,17 @@ private:
     std::function<bool(const QString&)> aceita_;
 };
 
+// Menus whose disabled items take the pointer like the others (the hover shows the item's
+// status tip, which says why it is off).
+class TEstiloMenus : public QProxyStyle {
+public:
+    int styleHint(StyleHint dica, const QStyleOption* opcao = nullptr, const QWidget* w = nullptr,
+                  QStyleHintReturn* retorno = nullptr) const override {
+        if (dica == QStyle::SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(dica, opcao, w, retorno);
+    }
+};
+
 QString EscolheArquivo(QWidget* pai, const QString& titulo, const QString& filtro, const QString& nomePadrao,
                        std::function<bool(const QString&)> aceita) {
     DialogoArquivo d(pai, titulo, filtro, std::move(aceita));
@@ -183,15 +196,22 @@ TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     divisor->addWidget(painelEsquerdo_);
     divisor->addWidget(painelDireito_);
     divisor->setChildrenCollapsible(false);
-    divisor->setStretchFactor(0, 0);
-    divisor->setStretchFactor(1, 1);
-    divisor->setSizes({250, 480});
+    // When the window grows the tree takes a share of it, so that long names stay readable;
+    // it starts wide enough for a usual company name.
+    divisor->setStretchFactor(0, 1);
+    divisor->setStretchFactor(1, 2);
+    const int larguraArvore = std::max(250, tv_->fontMetrics().averageCharWidth() * 34);
+    divisor->setSizes({larguraArvore, std::max(300, 738 - larguraArvore)});
     setCentralWidget(divisor);
 
     CriaAcoes();
     CriaMenus();
     CriaBarra();
     CriaContextos();
+    // Disabled menu items can be pointed at, so that their reason reaches the status bar.
+    auto* estiloMenus = new TEstiloMenus;
+    estiloMenus->setParent(this);
+    for (QMenu* m : findChildren<QMenu*>()) m->setStyle(estiloMenus);
     statusBar()->setObjectName("stbPrincipal");
     statusBar()->setSizeGripEnabled(true);
 
@@ -320,6 +340,9 @@ void TfrmPrincipal::Aplica(AcaoJanela acao, const EstadoItem& e) {
     QAction* a = Acao(acao);
     a->setVisible(e.visivel);
     a->setEnabled(e.habilitado);
+    // A command that is off says why in the status bar (one of a later version says so already).
+    if (kAcoes[static_cast<std::size_t>(acao)].futura == Espera::Nao)
+        a->setStatusTip(e.habilitado || !e.motivo ? QString() : QString::fromUtf8(e.motivo));
 }
 
 void TfrmPrincipal::Executa(void (TfrmPrincipal::*tratador)()) {
@@ -998,6 +1021,12 @@ void TfrmPrincipal::AplicaBarra() {
         if (botao == BotaoBarra::Alterar) habilitado = habilitado && Acao(A::Alterar)->isEnabled();
         if (botao == BotaoBarra::Excluir) habilitado = habilitado && Acao(A::Excluir)->isEnabled();
         w->setEnabled(habilitado);
+        // A disabled button gets no hover of its action: the reason is its own.
+        QString motivo;
+        if (const char* m = MotivoBotaoBarra(aba, botao)) motivo = QString::fromUtf8(m);
+        else if (botao == BotaoBarra::Alterar) motivo = Acao(A::Alterar)->statusTip();
+        else if (botao == BotaoBarra::Excluir) motivo = Acao(A::Excluir)->statusTip();
+        w->setStatusTip(habilitado ? QString() : motivo);
     }
 }
 
