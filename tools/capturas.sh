@@ -1,7 +1,9 @@
 #!/bin/bash
 # Screenshots of the main window for review: a program folder with a synthetic index package,
 # an imported payroll file, an open collection and the links of one employer marked; then the
-# window on each tab, with a link selected, on a virtual screen.
+# window on each tab, with a link selected, the collection frame and a link's balance
+# complements, on a virtual screen; and the window of "quil --demonstracao" on a folder of its
+# own.
 #
 # Uso: tools/capturas.sh PASTA_DE_SAIDA [PASTA_DOS_BINARIOS]
 #   PASTA_DOS_BINARIOS: where quil, quilctl, gera_folha and pacote_indices are (default build/bin).
@@ -43,16 +45,20 @@ PRIMEIRA=$("$BIN/quilctl" --home "$HOME_QUIL" arvore 2>/dev/null | awk -F'\t' '$
 
 # One run of the window per picture. QUIL_CAPTURA makes the window select the named tab and its
 # first link ("coleta": the movement tab's root, the collection frame) once it is shown.
+# captura ABA ARQUIVO [TITULO [OPÇÕES DO quil...]]
 captura() {
-  local aba=$1 arquivo=$2
-  QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$HOME_QUIL" \
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  local aba=$1 arquivo=$2 titulo=${3:-ZEVO Eletrônica}
+  shift 3 2> /dev/null || shift $#
+  local opcoes="$*"
+  QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$HOME_QUIL" QUIL_TITULO="$titulo" \
+    QUIL_OPCOES="$opcoes" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
       set -u
-      "$QUIL_BIN/quil" --home "$QUIL_PASTA" > /dev/null 2>&1 &
+      # shellcheck disable=SC2086
+      "$QUIL_BIN/quil" --home "$QUIL_PASTA" $QUIL_OPCOES > /dev/null 2>&1 &
       pid=$!
       janela=
-      for _ in $(seq 1 100); do
-        janela=$(xwininfo -name "ZEVO Eletrônica" 2> /dev/null | awk "/Window id:/ { print \$4; exit }")
+      for _ in $(seq 1 150); do
+        janela=$(xwininfo -name "$QUIL_TITULO" 2> /dev/null | awk "/Window id:/ { print \$4; exit }")
         [ -n "$janela" ] && break
         sleep 0.2
       done
@@ -74,3 +80,7 @@ captura() {
 captura cadastro "$SAIDA/principal_cadastro.png"
 captura movimento "$SAIDA/principal_movimento.png"
 captura coleta "$SAIDA/principal_coleta.png"
+captura complementos "$SAIDA/principal_complementos.png"
+# The demonstration prepares its own folder (new database, synthetic indices, generated payroll).
+HOME_QUIL="$TRABALHO/demonstracao" captura demonstracao "$SAIDA/principal_demonstracao.png" \
+  "ZEVO Eletrônica - DEMONSTRAÇÃO (dados fictícios)" --demonstracao

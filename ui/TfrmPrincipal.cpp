@@ -214,6 +214,15 @@ TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     for (QMenu* m : findChildren<QMenu*>()) m->setStyle(estiloMenus);
     statusBar()->setObjectName("stbPrincipal");
     statusBar()->setSizeGripEnabled(true);
+    if (demonstracao) {
+        // Also where a screenshot or a window without decorations shows it.
+        auto* aviso = new QLabel(QStringLiteral("DEMONSTRAÇÃO: índices sintéticos e folha gerada, sem valor real"));
+        aviso->setObjectName("lblDemonstracao");
+        QFont negrito = aviso->font();
+        negrito.setBold(true);
+        aviso->setFont(negrito);
+        statusBar()->addPermanentWidget(aviso);
+    }
 
     connect(tab_, &QTabBar::currentChanged, this, [this](int aba) { TabTreeViewChange(aba); });
     connect(tv_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { tvCadastroChange(); });
@@ -814,10 +823,10 @@ void TfrmPrincipal::AplicaCaptura() {
             }
         }
     }
-    SelecionaAba(pedido == "movimento" || pedido == "coleta" || pedido == "complementos" ? Aba::Movimento
-                                                                                        : Aba::Cadastro);
-    // "coleta": the root of the movement tab, whose frame is the collection.
-    if (pedido == "coleta")
+    const bool coleta = pedido == "coleta" || pedido == "demonstracao";
+    SelecionaAba(pedido == "movimento" || coleta || pedido == "complementos" ? Aba::Movimento : Aba::Cadastro);
+    // "coleta" (and the demonstration): the root of the movement tab, whose frame is the collection.
+    if (coleta)
         SelecionaNo(raiz);
     else if (vinculo != kSemNo)
         SelecionaNo(vinculo);

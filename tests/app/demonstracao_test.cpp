@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -141,6 +142,9 @@ TEST(Demonstracao, TituloDaJanela) {
     ui::TfrmPrincipal janela(banco.db(), arvore);
     EXPECT_EQ(janela.windowTitle(), QString::fromUtf8(ui::TfrmPrincipal::TituloDemonstracao()));
     EXPECT_TRUE(janela.windowTitle().contains(QString::fromUtf8("DEMONSTRAÇÃO")));
+    auto* aviso = janela.findChild<QLabel*>("lblDemonstracao");
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_TRUE(aviso->text().startsWith(QString::fromUtf8("DEMONSTRAÇÃO")));
 }
 
 }  // namespace
