@@ -30,13 +30,15 @@ using namespace quil::ui;
 
 namespace {
 
+// Kept until the process ends: a shown, styled window leaves the toolkit's pointing device to
+// the application's own teardown, which at static destruction time faults in the toolkit.
 QApplication& App() {
     if (auto* existente = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existente;
     static int argc = 1;
     static char nome[] = "teste";
     static char* argv[] = {nome, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // The status bar's text after the pointer enters the widget.
