@@ -1,8 +1,9 @@
 #!/bin/bash
 # Screenshots of the main window for review: a program folder with a synthetic index package,
 # an imported payroll file, an open collection and the links of one employer marked; then the
-# window on each tab, with a link selected, the registration frames and, on a folder without any
-# establishment, the first-run wizard; on a virtual screen.
+# window on each tab, with a link selected, the collection frame, a link's balance complements,
+# the registration frames and, on a folder without any establishment, the first-run wizard, on a
+# virtual screen; and the window of "quil --demonstracao" on a folder of its own.
 #
 # Uso: tools/capturas.sh PASTA_DE_SAIDA [PASTA_DOS_BINARIOS]
 #   PASTA_DOS_BINARIOS: where quil, quilctl, gera_folha and pacote_indices are (default build/bin).
@@ -43,18 +44,23 @@ PRIMEIRA=$("$BIN/quilctl" --home "$HOME_QUIL" arvore 2>/dev/null | awk -F'\t' '$
 "$BIN/quilctl" --home "$HOME_QUIL" --sim marcar --empresa $PRIMEIRA > /dev/null 2>&1 || true
 
 # One run of the window per picture. QUIL_CAPTURA makes the window select the named tab and its
-# first link ("coleta": the movement tab's root, the collection frame; "trabalhador" and
-# "financeiros": the worker frame's pages being changed; "inclusao": a new link) once it is shown.
+# first link once it is shown ("coleta": the movement tab's root, the collection frame;
+# "trabalhador" and "financeiros": the worker frame's pages being changed; "inclusao": a new link).
+# The program folder is HOME_QUIL unless the call sets it.
+# captura ABA ARQUIVO [TITULO [OPÇÕES DO quil...]]
 captura() {
-  local aba=$1 arquivo=$2 pasta=${3:-$HOME_QUIL}
-  QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$pasta" \
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  local aba=$1 arquivo=$2 titulo=${3:-ZEVO Eletrônica}
+  shift 3 2> /dev/null || shift $#
+  local opcoes="$*"
+  QUIL_CAPTURA=$aba QUIL_ARQUIVO="$arquivo" QUIL_BIN="$BIN" QUIL_PASTA="$HOME_QUIL" QUIL_TITULO="$titulo" \
+    QUIL_OPCOES="$opcoes" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
       set -u
-      "$QUIL_BIN/quil" --home "$QUIL_PASTA" > /dev/null 2>&1 &
+      # shellcheck disable=SC2086
+      "$QUIL_BIN/quil" --home "$QUIL_PASTA" $QUIL_OPCOES > /dev/null 2>&1 &
       pid=$!
       janela=
-      for _ in $(seq 1 100); do
-        janela=$(xwininfo -name "ZEVO Eletrônica" 2> /dev/null | awk "/Window id:/ { print \$4; exit }")
+      for _ in $(seq 1 150); do
+        janela=$(xwininfo -name "$QUIL_TITULO" 2> /dev/null | awk "/Window id:/ { print \$4; exit }")
         [ -n "$janela" ] && break
         sleep 0.2
       done
@@ -82,8 +88,12 @@ captura empresa "$SAIDA/cadastro_empresa.png"
 captura empresa-nova "$SAIDA/cadastro_empresa_nova.png"
 # The first-run wizard, on a program folder without any establishment.
 "$BIN/quilctl" --home "$TRABALHO/vazio" iniciar > /dev/null 2>&1
-captura entrada "$SAIDA/entrada.png" "$TRABALHO/vazio"
-captura entrada-cadastro "$SAIDA/entrada_cadastro.png" "$TRABALHO/vazio"
+HOME_QUIL="$TRABALHO/vazio" captura entrada "$SAIDA/entrada.png"
+HOME_QUIL="$TRABALHO/vazio" captura entrada-cadastro "$SAIDA/entrada_cadastro.png"
 captura trabalhador "$SAIDA/trabalhador_cadastrais.png"
 captura financeiros "$SAIDA/trabalhador_financeiros.png"
 captura inclusao "$SAIDA/trabalhador_inclusao.png"
+captura complementos "$SAIDA/principal_complementos.png"
+# The demonstration prepares its own folder (new database, synthetic indices, generated payroll).
+HOME_QUIL="$TRABALHO/demonstracao" captura demonstracao "$SAIDA/principal_demonstracao.png" \
+  "ZEVO Eletrônica - DEMONSTRAÇÃO (dados fictícios)" --demonstracao

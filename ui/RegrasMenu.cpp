@@ -22,6 +22,28 @@ bool Participante(int icone) { return icone == kEmpresaParticipante || icone == 
 
 constexpr EstadoItem kOculto{false, false};
 
+// Why an item is off, as the status bar tells it.
+constexpr const char* kSoCadastro = "Disponível na aba Cadastro.";
+constexpr const char* kSelecioneRaiz = "Selecione o responsável (a raiz da árvore) para incluir uma empresa.";
+constexpr const char* kSelecioneEmpresa = "Selecione uma empresa para incluir um trabalhador.";
+constexpr const char* kSelecioneEmpresaOuVinculo = "Selecione uma empresa ou um trabalhador.";
+constexpr const char* kFechadoAlterar = "Movimento fechado: retire o fechamento para alterar.";
+constexpr const char* kFechadoMarcar = "Movimento fechado: retire o fechamento antes de marcar a participação.";
+constexpr const char* kNomePendente = "Confirme antes o nome pendente do trabalhador.";
+constexpr const char* kEmpresaSemVinculos = "A empresa não tem trabalhadores.";
+constexpr const char* kTodosMarcados = "Todos os trabalhadores já participam do movimento ou estão fechados.";
+constexpr const char* kNenhumFechado = "Nenhum trabalhador com movimento fechado.";
+constexpr const char* kNenhumParticipante = "Nenhum trabalhador participa do movimento.";
+constexpr const char* kSoGuiaProcessada = "Só para trabalhador com guia processada pela KORVA.";
+constexpr const char* kSemSelecao = "Selecione um item da árvore.";
+constexpr const char* kSemColeta = "Nenhuma coleta aberta: informe a data de recolhimento em Nova Abertura.";
+constexpr const char* kFechamentoEmCurso = "Aguarde o fim do fechamento.";
+
+// Gives the reason to an item left off without one.
+void Explica(EstadoItem& e, const char* motivo) {
+    if (e.visivel && !e.habilitado && !e.motivo) e.motivo = motivo;
+}
+
 }  // namespace
 
 EstadoMenus CalculaMenus(const SituacaoSelecao& s) {
@@ -73,6 +95,23 @@ EstadoMenus CalculaMenus(const SituacaoSelecao& s) {
     m.incluirTrabalhador.habilitado = cadastro && s.nivel == kEmpresa;
     m.alterar.habilitado = cadastro && !Fechado(s.icone);
     m.excluir.habilitado = cadastro && (s.nivel == kEmpresa || s.nivel == kVinculo);
+
+    for (EstadoItem* e : {&m.incluirEmpresa, &m.incluirTrabalhador, &m.alterar, &m.excluir})
+        if (!cadastro) Explica(*e, kSoCadastro);
+    Explica(m.incluirEmpresa, kSelecioneRaiz);
+    Explica(m.incluirTrabalhador, kSelecioneEmpresa);
+    Explica(m.alterar, kFechadoAlterar);
+    Explica(m.excluir, kSelecioneEmpresaOuVinculo);
+    Explica(m.imprimirGuia, kSoGuiaProcessada);
+    if (s.nivel == kConfirmacao) {
+        Explica(m.participar, kNomePendente);
+        Explica(m.localizar, kNomePendente);
+    }
+    Explica(m.participar, Fechado(s.icone) ? kFechadoMarcar : kEmpresaSemVinculos);
+    Explica(m.participarTodos, kTodosMarcados);
+    Explica(m.retirarFechamento, kNenhumFechado);
+    Explica(m.simularTodos, kNenhumParticipante);
+    Explica(m.simulacao, kNenhumParticipante);
     return m;
 }
 
@@ -84,17 +123,21 @@ EstadoMenuEditar CalculaMenuEditar(const SituacaoSelecao& s) {
     }
     if (s.nivel < 0) {
         e.marcar.habilitado = e.desmarcar.habilitado = e.retirar.habilitado = false;
+        for (EstadoItem* i : {&e.marcar, &e.desmarcar, &e.retirar}) Explica(*i, kSemSelecao);
         return e;
     }
     if (s.nivel == kRaiz) {
         e.emLote = true;
         e.retirar.habilitado = s.algumFechado;
+        Explica(e.retirar, kNenhumFechado);
         return e;
     }
     e.marcar.visivel = !Participante(s.icone);
     e.desmarcar.visivel = Participante(s.icone);
     e.retirar.habilitado = s.nivel == kEmpresa ? s.fechadosEmpresa > 0 : s.icone == kVinculoFechado;
     e.marcar.habilitado = !e.retirar.habilitado;
+    Explica(e.marcar, kFechadoMarcar);
+    Explica(e.retirar, kNenhumFechado);
     return e;
 }
 
@@ -110,6 +153,10 @@ bool BotaoBarraHabilitado(Aba aba, BotaoBarra botao) {
     }
 }
 
+const char* MotivoBotaoBarra(Aba aba, BotaoBarra botao) {
+    return BotaoBarraHabilitado(aba, botao) ? nullptr : kSoCadastro;
+}
+
 EstadoBotoesAbertura CalculaBotoesAbertura(bool editando, bool aberto, bool habilitado) {
     EstadoBotoesAbertura e;
     const EstadoItem oculto{false, false};
@@ -117,11 +164,15 @@ EstadoBotoesAbertura CalculaBotoesAbertura(bool editando, bool aberto, bool habi
         e.novaAbertura = e.simulacao = e.fechamento = oculto;
         e.salvar = e.cancelar = EstadoItem{true, habilitado};
         e.dataEditavel = habilitado;
+        Explica(e.salvar, kFechamentoEmCurso);
+        Explica(e.cancelar, kFechamentoEmCurso);
         return e;
     }
     e.salvar = e.cancelar = oculto;
     e.novaAbertura = EstadoItem{true, habilitado};
     e.simulacao = e.fechamento = EstadoItem{true, habilitado && aberto};
+    for (EstadoItem* i : {&e.novaAbertura, &e.simulacao, &e.fechamento})
+        Explica(*i, habilitado ? kSemColeta : kFechamentoEmCurso);
     return e;
 }
 

@@ -34,7 +34,10 @@ struct SituacaoSelecao {
 struct EstadoItem {
     bool visivel = true;
     bool habilitado = true;
-    bool operator==(const EstadoItem&) const = default;
+    // Why a visible item is off, for the status bar ("Disponível na aba Cadastro."); nullptr
+    // when it is on. Not part of what the item is: equality looks at the two flags only.
+    const char* motivo = nullptr;
+    bool operator==(const EstadoItem& o) const { return visivel == o.visivel && habilitado == o.habilitado; }
 };
 
 // The selection-dependent commands (AtualizaMenus).
@@ -61,6 +64,8 @@ EstadoMenuEditar CalculaMenuEditar(const SituacaoSelecao& s);
 // "Importar Folha", "Relatórios", "Localizar", "Ajuda" and "Sair".
 enum class BotaoBarra { Novo, Alterar, Excluir, ImportarFolha, Relatorios, Localizar, Ajuda, Sair };
 bool BotaoBarraHabilitado(Aba aba, BotaoBarra botao);
+// Why a toolbar button is off on the tab (nullptr when it is on).
+const char* MotivoBotaoBarra(Aba aba, BotaoBarra botao);
 
 // The collection frame's buttons and date field. Viewing shows "&Nova Abertura", "&Simulação"
 // and "Fec&hamento" (the last two only with a collection open); editing swaps them for

@@ -18,6 +18,8 @@ namespace {
 void Aplica(QPushButton* b, const EstadoItem& e) {
     b->setVisible(e.visivel);
     b->setEnabled(e.habilitado);
+    // A button that is off says why in the status bar.
+    b->setStatusTip(e.motivo ? QString::fromUtf8(e.motivo) : QString());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace quil::ui {
@@ -59,6 +60,11 @@ void FocoAdiante(QWidget* w) {
 
 TFramePadrao::TFramePadrao(const QString& titulo, QWidget* pai) : QFrame(pai) {
     setFrameShape(QFrame::StyledPanel);
+    // What cannot be typed into looks so in every frame: the window's colour instead of the
+    // input's white. A field that switches between viewing and editing is styled again
+    // (eventFilter).
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"], QPlainTextEdit[readOnly=\"true\"] "
+                                 "{ background-color: palette(window); }"));
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
@@ -113,6 +119,28 @@ TFramePadrao::TFramePadrao(const QString& titulo, QWidget* pai) : QFrame(pai) {
 }
 
 TFramePadrao::~TFramePadrao() = default;
+
+void TFramePadrao::showEvent(QShowEvent* evento) {
+    QFrame::showEvent(evento);
+    // The derived frames build their fields after this base: they are watched from the first
+    // showing on.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w)) continue;
+        if (w->property("quilVigiado").toBool()) continue;
+        w->setProperty("quilVigiado", true);
+        w->installEventFilter(this);
+    }
+}
+
+bool TFramePadrao::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::ReadOnlyChange) {
+        auto* w = static_cast<QWidget*>(alvo);
+        w->style()->unpolish(w);
+        w->style()->polish(w);
+        w->update();
+    }
+    return QFrame::eventFilter(alvo, evento);
+}
 
 int TFramePadrao::ModoEdicaoAtual() { return g_modoEdicao; }
 void TFramePadrao::DefineModoEdicao(int modo) { g_modoEdicao = modo; }

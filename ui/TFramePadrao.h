@@ -62,6 +62,9 @@ public:
     static void MudaFocoCombo(QComboBox* combo);
 
 protected:
+    void showEvent(QShowEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
     // Where a derived frame puts its inputs (between the caption and the buttons).
     QVBoxLayout* Corpo() const { return corpo_; }
     // The button bar (a stretch, then Alterar, Salvar, Excluir, Cancelar).

@@ -254,7 +254,7 @@ void TfrmFuncionarios::CriaPaginaCadastrais(QWidget* pagina) {
     outros->addWidget(rotulo(QStringLiteral("Horas Trabalhadas (por semana):")), 0, 0);
     QLineEdit* horas = linha("edtHoras", C::Horas, 2, true);
     horas->setAlignment(Qt::AlignRight);
-    horas->setMaximumWidth(horas->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 18);
+    horas->setMaximumWidth(horas->fontMetrics().horizontalAdvance(QString(4, QLatin1Char('0'))) + 18);
     outros->addWidget(horas, 0, 1);
     outros->addWidget(rotulo(QStringLiteral("Reposição de Vaga:")), 1, 0);
     QComboBox* reposicao = lista("cmbReposicao", C::Reposicao);

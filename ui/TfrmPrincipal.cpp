@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -24,12 +25,14 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
 #include "calculation/ManutencaoComplementos.h"
 #include "calculation/RetiraFechamento.h"
+#include "calculation/TComplementoSaldo.h"
 #include "calculation/TImportaIndices.h"
 #include "calculation/TIndices.h"
 #include "core/Formatacao.h"
@@ -51,6 +54,7 @@
 #include "ui/TCursorOcupado.h"
 #include "ui/TFrameAbreMovimento.h"
 #include "ui/TFrameConsulta.h"
+#include "ui/TFrameDadosComplementares.h"
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
 #include "ui/TfrmFuncionarios.h"
@@ -87,6 +91,16 @@ std::string TextoEstado(int estado) {
     }
 }
 
+// Menus whose disabled items take the pointer like the others (the hover shows the item's
+// status tip, which says why it is off).
+class TEstiloMenus : public QProxyStyle {
+public:
+    int styleHint(StyleHint dica, const QStyleOption* opcao = nullptr, const QWidget* w = nullptr,
+                  QStyleHintReturn* retorno = nullptr) const override {
+        if (dica == QStyle::SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(dica, opcao, w, retorno);
+    }
+};
 
 }  // namespace
 
@@ -95,7 +109,10 @@ std::string TextoEstado(int estado) {
 TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     : QMainWindow(pai), db_(db), arvore_(arvore) {
     setObjectName("frmPrincipal");
-    setWindowTitle(QString::fromUtf8(kTituloAplicacao));
+    std::error_code semMarca;
+    const bool demonstracao =
+        std::filesystem::exists(MarcaDemonstracao(TAplicacao::Instancia().Pastas()), semMarca);
+    setWindowTitle(QString::fromUtf8(demonstracao ? TituloDemonstracao() : kTituloAplicacao));
 
     participacao_ = std::make_unique<TParticipacao>(db_, arvore_);
     responsavel_ = std::make_unique<TResponsavel>(db_);
@@ -146,17 +163,33 @@ TfrmPrincipal::TfrmPrincipal(TIbxUtils& db, TArvore& arvore, QWidget* pai)
     divisor->addWidget(painelEsquerdo_);
     divisor->addWidget(painelDireito_);
     divisor->setChildrenCollapsible(false);
-    divisor->setStretchFactor(0, 0);
-    divisor->setStretchFactor(1, 1);
-    divisor->setSizes({250, 480});
+    // When the window grows the tree takes a share of it, so that long names stay readable;
+    // it starts wide enough for a usual company name.
+    divisor->setStretchFactor(0, 1);
+    divisor->setStretchFactor(1, 2);
+    const int larguraArvore = std::max(250, tv_->fontMetrics().averageCharWidth() * 34);
+    divisor->setSizes({larguraArvore, std::max(300, 738 - larguraArvore)});
     setCentralWidget(divisor);
 
     CriaAcoes();
     CriaMenus();
     CriaBarra();
     CriaContextos();
+    // Disabled menu items can be pointed at, so that their reason reaches the status bar.
+    auto* estiloMenus = new TEstiloMenus;
+    estiloMenus->setParent(this);
+    for (QMenu* m : findChildren<QMenu*>()) m->setStyle(estiloMenus);
     statusBar()->setObjectName("stbPrincipal");
     statusBar()->setSizeGripEnabled(true);
+    if (demonstracao) {
+        // Also where a screenshot or a window without decorations shows it.
+        auto* aviso = new QLabel(QStringLiteral("DEMONSTRAÇÃO: índices sintéticos e folha gerada, sem valor real"));
+        aviso->setObjectName("lblDemonstracao");
+        QFont negrito = aviso->font();
+        negrito.setBold(true);
+        aviso->setFont(negrito);
+        statusBar()->addPermanentWidget(aviso);
+    }
 
     connect(tab_, &QTabBar::currentChanged, this, [this](int aba) { TabTreeViewChange(aba); });
     connect(tv_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { tvCadastroChange(); });
@@ -286,6 +319,9 @@ void TfrmPrincipal::Aplica(AcaoJanela acao, const EstadoItem& e) {
     QAction* a = Acao(acao);
     a->setVisible(e.visivel);
     a->setEnabled(e.habilitado);
+    // A command that is off says why in the status bar (one of a later version says so already).
+    if (kAcoes[static_cast<std::size_t>(acao)].futura == Espera::Nao)
+        a->setStatusTip(e.habilitado || !e.motivo ? QString() : QString::fromUtf8(e.motivo));
 }
 
 void TfrmPrincipal::Executa(void (TfrmPrincipal::*tratador)()) {
@@ -538,50 +574,26 @@ void TfrmPrincipal::CriaFrames() {
         f.aoOcorrenciaSaldo = [this] { VersaoFutura(); };
     }
 
-    frmDadosComplementares1_ = novo("frmDadosComplementares1", QStringLiteral("Dados Complementares da Rescisão"));
+    frmDadosComplementares1_ = new TFrameDadosComplementares(db_, *trabalhadorComplementar_);
     {
-        TFrameConsulta& f = *frmDadosComplementares1_;
-        f.AdicionaCampo("Nome", QStringLiteral("Trabalhador:"));
-        f.AdicionaCampo("Pis", QStringLiteral("PIS/PASEP:"));
-        f.AdicionaCampo("Empresa", QStringLiteral("Empresa:"));
-        f.AdicionaCampo("DataMovimentacao", QStringLiteral("Data de Movimentação:"));
-        f.AdicionaCampo("Estado", QStringLiteral("Situação no Movimento:"));
-        f.AdicionaSecao(QStringLiteral("Valores da Rescisão"));
-        f.AdicionaCampo("RemuneracaoAnterior", QStringLiteral("Remuneração do Mês Anterior:"));
-        f.AdicionaCampo("RemuneracaoRescisao", QStringLiteral("Remuneração do Mês da Rescisão:"));
-        f.AdicionaCampo("AvisoPrevio", QStringLiteral("Aviso Prévio Indenizado:"));
-        f.AdicionaCampo("Dissidio", QStringLiteral("Dissídio (data / valor):"));
-        f.AdicionaCampo("Pensao", QStringLiteral("Pensão Alimentícia:"));
-        f.AdicionaCampo("SaldoRescisorio", QStringLiteral("Saldo para Fins Rescisórios:"));
-        f.AdicionaCampo("OrigemSaldo", QStringLiteral("Origem do Saldo:"));
-        f.AdicionaCampo("Complemento", QStringLiteral("Depósito de Complemento de Saldo:"));
+        TFrameDadosComplementares& f = *frmDadosComplementares1_;
+        painelDireito_->addWidget(&f);
+        f.aoSimular = [this] {
+            Comando([this] {
+                CompletaArvore();
+                SimulaMovimento(2, frmDadosComplementares1_->Form().Chave());
+            });
+        };
+        f.aoGravar = [this] { Comando([this] { AtualizaMenus(); }); };
+        // Nothing of the write was kept: the tree follows the database again, then the frame.
+        f.aoFalhar = [this] {
+            Comando([this] {
+                Reconstroi();
+                ExibeMovimento(NoSelecionado());
+            });
+        };
+        f.aoFocarArvore = [this] { tv_->setFocus(); };
     }
-    frmDadosComplementares1_->aoCarregar = [this](TFrameConsulta& f) {
-        if (!trabalhadorComplementar_ || !trabalhadorComplementar_->TemConjunto() ||
-            trabalhadorComplementar_->QuantidadeRegistros() == 0)
-            return;
-        TTrabalhador& t = *trabalhadorComplementar_;
-        TVinculo& v = t.Vinculo();
-        TRescisao& r = v.Rescisao();
-        f.DefineCampo("Nome", t.Nome);
-        f.DefineCampo("Pis", FormataPIS(t.Pis));
-        f.DefineCampo("Empresa", v.Empresa().RazaoSocial);
-        f.DefineCampo("DataMovimentacao", Data(v.DataMovimentacao));
-        f.DefineCampo("Estado", TextoEstado(v.EstadoMovimento));
-        f.DefineCampo("RemuneracaoAnterior", FormataValor(r.RemuneracaoAnterior));
-        f.DefineCampo("RemuneracaoRescisao", FormataValor(r.RemuneracaoRescisao));
-        f.DefineCampo("AvisoPrevio", FormataValor(r.AvisoPrevio));
-        f.DefineCampo("Dissidio", r.ValorDissidio > 0 ? Data(r.DataDissidio) + " / " + FormataValor(r.ValorDissidio)
-                                                      : std::string());
-        f.DefineCampo("Pensao", r.TipoPensao == "P"   ? FormataValor(r.ValorPensao) + " %"
-                                : r.TipoPensao == "V" ? FormataValor(r.ValorPensao)
-                                                      : std::string("Não há"));
-        f.DefineCampo("SaldoRescisorio", FormataValor(r.SaldoRescisorio));
-        f.DefineCampo("OrigemSaldo", r.OrigemSaldo == "C"   ? "Contas informadas pela KORVA"
-                                     : r.OrigemSaldo == "E" ? "Informado pelo empregador"
-                                                            : "Não há");
-        f.DefineCampo("Complemento", FormataValor(r.DepositoComplementoSaldo));
-    };
 
     frmAbreMovimento1_ = new TFrameAbreMovimento(db_);
     {
@@ -674,6 +686,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento) {
         responsavel_.reset();
         empresa_.reset();
         trabalhador_.reset();
+        if (frmDadosComplementares1_) frmDadosComplementares1_->Form().Libera();
         trabalhadorComplementar_.reset();
         if (encerramento_) {
             try {
@@ -710,9 +723,21 @@ void TfrmPrincipal::AplicaCaptura() {
         if (pedido == "empresa-nova") actIncluirEmpresaExecute();
         return;
     }
-    SelecionaAba(pedido == "movimento" || pedido == "coleta" ? Aba::Movimento : Aba::Cadastro);
-    // "coleta": the root of the movement tab, whose frame is the collection.
-    if (pedido == "coleta")
+    // "complementos": the first link that has balance complements, on the movement tab.
+    if (pedido == "complementos") {
+        TComplementoSaldo complemento(db_);
+        for (int i = 0; i < arvore_.Quantidade(); ++i) {
+            const TRecArvore e = arvore_.Entrada(i);
+            if (e.TipoNo == tnVinculo && complemento.PossuiComplementos(e.Chave())) {
+                vinculo = e.No;
+                break;
+            }
+        }
+    }
+    const bool coleta = pedido == "coleta" || pedido == "demonstracao";
+    SelecionaAba(pedido == "movimento" || coleta || pedido == "complementos" ? Aba::Movimento : Aba::Cadastro);
+    // "coleta" (and the demonstration): the root of the movement tab, whose frame is the collection.
+    if (coleta)
         SelecionaNo(raiz);
     else if (vinculo != kSemNo)
         SelecionaNo(vinculo);
@@ -927,6 +952,12 @@ void TfrmPrincipal::AplicaBarra() {
         if (botao == BotaoBarra::Alterar) habilitado = habilitado && Acao(A::Alterar)->isEnabled();
         if (botao == BotaoBarra::Excluir) habilitado = habilitado && Acao(A::Excluir)->isEnabled();
         w->setEnabled(habilitado);
+        // A disabled button gets no hover of its action: the reason is its own.
+        QString motivo;
+        if (const char* m = MotivoBotaoBarra(aba, botao)) motivo = QString::fromUtf8(m);
+        else if (botao == BotaoBarra::Alterar) motivo = Acao(A::Alterar)->statusTip();
+        else if (botao == BotaoBarra::Excluir) motivo = Acao(A::Excluir)->statusTip();
+        w->setStatusTip(habilitado ? QString() : motivo);
     }
 }
 
@@ -1032,12 +1063,8 @@ void TfrmPrincipal::ExibeMovimento(IdNo no) {
             frmEmpresas1_->CarregaTela();
         } else {
             MostraFrame(frmDadosComplementares1_);
-            const bool fechado = e.Estado == emFechado || e.Estado == emGuiaProcessada;
-            frmDadosComplementares1_->btnAlterar->setEnabled(!fechado);
-            frmDadosComplementares1_->btnExcluir->setEnabled(!fechado);
             Acao(A::Alterar)->setEnabled(false);
-            trabalhadorComplementar_->CarregaPorChave(e.Chave());
-            frmDadosComplementares1_->CarregaTela();
+            frmDadosComplementares1_->Mostra(e.Chave(), e.Estado);
         }
     } catch (const EBancoDados& e) {
         // What the collection tab shows is a view only: a failure to read leaves it as it was.
@@ -1239,8 +1266,11 @@ void TfrmPrincipal::PerguntaComplemento() {
     const IdNo vinculo = TFormAbreMovimento::VinculoParaComplemento(arvore_);
     if (vinculo == kSemNo) return;
     if (Caixa(TFormAbreMovimento::PerguntaComplemento(), mtConfirmacao, kBotoesSimNao, mbSim) != mrSim) return;
-    // The link's termination data, where its balance complements are kept.
-    SelecionaNo(vinculo);
+    // Straight to the link's complements and the dialog of a new one.
+    if (AbaAtual() != Aba::Movimento) SelecionaAba(Aba::Movimento);
+    if (!SelecionaNo(vinculo) || NoSelecionado() != vinculo) return;
+    ExibeMovimento(vinculo);
+    frmDadosComplementares1_->btnAdicionarClick();
 }
 
 void TfrmPrincipal::btnSimulacaoClick() { SimulaMovimento(0, {}); }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/TAplicacao.h"
 #include "guides/TFechamento.h"
 #include "registry/TArvore.h"
 #include "ui/RegrasMenu.h"
@@ -39,6 +40,7 @@ namespace quil::ui {
 class TFrameAbreMovimento;
 struct TDadosAbertura;
 class TFrameConsulta;
+class TFrameDadosComplementares;
 class TFramePadrao;
 class TfrmFuncionarios;
 class TModeloArvore;
@@ -194,6 +196,11 @@ public:
                                            const TFechamento::Habilitacao&, const TGanchosRescisorio&)>;
     void DefineFechamento(ExecutorFechamento executor) { fechamento_ = std::move(executor); }
 
+    // The file that labels a demonstration program folder (quil --demonstracao); the window
+    // of such a folder says so in its title.
+    static std::string MarcaDemonstracao(const TPastas& pastas) { return pastas.Quil() + "DEMONSTRACAO.txt"; }
+    static const char* TituloDemonstracao() { return "ZEVO Eletrônica - DEMONSTRAÇÃO (dados fictícios)"; }
+
     // The text every command of a later version answers with.
     static const char* TextoVersaoFutura() { return "Funcionalidade disponível em versão futura."; }
     // The fund operator's public site: setting "SiteKorva" of the installation, else this.
@@ -270,7 +277,7 @@ private:
     TfrmResponsavel* frmResponsavel1_ = nullptr;
     TfrmEmpresas* frmEmpresas1_ = nullptr;
     TfrmFuncionarios* frmFuncionarios1_ = nullptr;
-    TFrameConsulta* frmDadosComplementares1_ = nullptr;
+    TFrameDadosComplementares* frmDadosComplementares1_ = nullptr;
     TFrameAbreMovimento* frmAbreMovimento1_ = nullptr;
     ExecutorFechamento fechamento_;
 

@@ -36,7 +36,8 @@ TEST(TextosMensagens, TodoCodigoDoProgramaTemTexto) {
     // two-character screen prefix.
     const std::regex literal(R"re("([A-Z0-9]{2})?([0-9]{4})")re");
     // Literals of that shape that are not message codes.
-    const std::set<std::string> outros = {"123456"};  // protocol number of the local test mode
+    // The protocol number of the local test mode; the domestic employee's occupation code.
+    const std::set<std::string> outros = {"123456", "005121"};
     const std::set<std::string> arquivosForaDaRegra = {"TEsquema.cpp"};  // occupation codes
     std::vector<std::string> faltando;
     for (const char* camada : {"core", "registry", "calculation", "files", "transmission", "guides", "maintenance",

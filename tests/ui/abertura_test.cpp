@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -360,11 +361,20 @@ TEST_F(JanelaAberturaTest, NovaAberturaTravaANavegacaoESalvarDevolveEOfereceComp
     EXPECT_TRUE(frame_->btnFechamento->isEnabled());
     EXPECT_TRUE(frame_->edtData()->isReadOnly());
 
-    // Again with Yes: the first link not closed is shown with its termination data.
+    // Again with Yes: the first link not closed is shown with its complements, and the dialog
+    // of a new complement opens at once (cancelled here).
     roteiro_.textos.clear();
     frame_->btnNovaAbertura->click();
     frame_->edtData()->setText("04/06/2024");
+    QString dialogo;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialogo = d->objectName();
+            d->reject();
+        }
+    });
     frame_->btnSalvar->click();
+    EXPECT_EQ(dialogo, "frmAdicionarCompetencia");
     ASSERT_EQ(roteiro_.textos.size(), 1u);
     EXPECT_EQ(janela.NoSelecionado(), arvore_.NoVinculo(kAntonio));
     EXPECT_EQ(janela.findChild<QStackedWidget*>("pnlFrames")->currentWidget()->objectName(),

@@ -202,3 +202,40 @@ TEST(RegrasMenu, DialogoDaFolhaAceitaSoZevoReExistente) {
 }
 
 }  // namespace
+
+// Every item that is shown but off says why, whatever the selection; a few reasons by name.
+TEST(RegrasMenu, ItemDesabilitadoDizPorque) {
+    std::vector<SituacaoSelecao> situacoes;
+    for (Aba aba : {Aba::Cadastro, Aba::Movimento})
+        for (int nivel = -1; nivel <= 3; ++nivel)
+            for (int icone : {0, 3, 9, 11, 23, 24, 25})
+                for (int contagem : {0, 2}) {
+                    SituacaoSelecao s = Sel(aba, nivel, icone);
+                    s.algumFechado = s.algumParticipante = s.algumForaDoMovimento = contagem > 0;
+                    s.filhosEmpresa = s.fechadosEmpresa = contagem;
+                    situacoes.push_back(s);
+                }
+    for (const SituacaoSelecao& s : situacoes) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(s.aba)) + "/" + std::to_string(s.nivel) + "/" +
+                     std::to_string(s.icone) + "/" + std::to_string(s.filhosEmpresa));
+        const EstadoMenus m = CalculaMenus(s);
+        for (const char* nome : {"incluirEmpresa", "incluirTrabalhador", "alterar", "excluir", "imprimirGuia",
+                                 "localizar", "participar", "participarTodos", "desmarcar", "desmarcarTodos",
+                                 "desmarcarTodosResp", "retirar", "simularTodos", "simulacao"}) {
+            const EstadoItem& e = Item(m, nome);
+            if (e.visivel && !e.habilitado) EXPECT_NE(e.motivo, nullptr) << nome;
+            if (e.habilitado) EXPECT_EQ(e.motivo, nullptr) << nome;
+        }
+        const EstadoMenuEditar ed = CalculaMenuEditar(s);
+        for (const EstadoItem* e : {&ed.marcar, &ed.desmarcar, &ed.retirar})
+            if (e->visivel && !e->habilitado) EXPECT_NE(e->motivo, nullptr);
+    }
+    EXPECT_STREQ(CalculaMenus(Sel(Aba::Movimento, 2, 11)).alterar.motivo, "Disponível na aba Cadastro.");
+    EXPECT_NE(std::string(CalculaMenus(Sel(Aba::Cadastro, 2, 23)).alterar.motivo).find("fechado"), std::string::npos);
+    EXPECT_NE(std::string(CalculaMenus(Raiz(false, false, true)).simularTodos.motivo).find("participa"),
+              std::string::npos);
+    EXPECT_NE(std::string(CalculaBotoesAbertura(false, false, true).fechamento.motivo).find("Nenhuma coleta"),
+              std::string::npos);
+    EXPECT_STREQ(MotivoBotaoBarra(Aba::Movimento, BotaoBarra::Novo), "Disponível na aba Cadastro.");
+    EXPECT_EQ(MotivoBotaoBarra(Aba::Cadastro, BotaoBarra::Novo), nullptr);
+}

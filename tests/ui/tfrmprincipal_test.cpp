@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -183,7 +184,7 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     janela.SelecionaAba(Aba::Movimento);
     ASSERT_TRUE(janela.SelecionaNo(maria));
     EXPECT_EQ(FrameAtual(janela), "frmDadosComplementares1");
-    EXPECT_EQ(janela.findChild<TFrameConsulta*>("frmDadosComplementares1")->Campo("Nome"), "MARIA SILVA");
+    EXPECT_TRUE(janela.findChild<QLabel*>("lblTrabalhador")->text().endsWith("MARIA SILVA"));
     Dispara(janela, "Participar");
 
     EXPECT_TRUE(roteiro_.codigos.empty()) << roteiro_.codigos.front();
