@@ -18,7 +18,7 @@ class TfrmAdicionarCompetencia : public QDialog {
 public:
     TfrmAdicionarCompetencia(TFormComplementos& form, QWidget* pai = nullptr);
 
-    // What was accepted ("05", "2019", "1.500,00" as typed).
+    // What was accepted, as typed: the month ("05"), the year (four digits), the amount ("1.500,00").
     std::string Mes() const;
     std::string Ano() const;
     std::string Remuneracao() const;

@@ -184,7 +184,10 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
     janela.SelecionaAba(Aba::Movimento);
     ASSERT_TRUE(janela.SelecionaNo(maria));
     EXPECT_EQ(FrameAtual(janela), "frmDadosComplementares1");
-    EXPECT_TRUE(janela.findChild<QLabel*>("lblTrabalhador")->text().endsWith("MARIA SILVA"));
+    EXPECT_TRUE(janela.findChild<QWidget*>("frmDadosComplementares1")
+                    ->findChild<QLabel*>("lblTrabalhador")
+                    ->text()
+                    .endsWith("MARIA SILVA"));
     Dispara(janela, "Participar");
 
     EXPECT_TRUE(roteiro_.codigos.empty()) << roteiro_.codigos.front();
