@@ -11,7 +11,7 @@
 
 #include "guides/CodigoBarras.h"
 #include "support/BancoTeste.h"
-#include "ui/DesenhoCodigoBarras.h"
+#include "reports/DesenhoCodigoBarras.h"
 
 using namespace quil;
 using quil::teste::PastaTemporaria;

@@ -1,4 +1,4 @@
-#include "ui/DesenhoCodigoBarras.h"
+#include "reports/DesenhoCodigoBarras.h"
 
 #include <QPainter>
 #include <memory>
