@@ -128,6 +128,8 @@ enum class Estado {
     SemColeta,    // Importada with the collection opening deleted (the links stay marked)
     Protocolos,   // Nova with two sent files: one returned and accepted, one waiting
     UmaRecusa,         // Importada with one link that ends too long after the payment date
+    Fechada,           // Importada closed: three guides issued, every link in state 2
+    Processada,        // Fechada with the first employer's guide processed and its links in state 3
 };
 
 const char* const kRecolhimento = "15/05/2024";  // a business day of the 05/2024 edital's window
@@ -158,6 +160,14 @@ protected:
         setenv("QUIL_TEV_CAMINHO", (r + "conectividade").c_str(), 1);
         exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "certificado", "0199887766000105CERTTESTE1"}),
               "certificado");
+        fs::copy(r + "modelos/importada", r + "modelos/fechada", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/fechada", "--sim", "fechar"}), "fechar");
+        fs::copy(r + "modelos/fechada", r + "modelos/processada", fs::copy_options::recursive);
+        Altera(r + "modelos/processada/QUIL/BD/ZEVO.FDB",
+               "UPDATE QMDTBG08_GUIA_TOTALIZADORA SET NU_BANCO = 1, NU_AGENCIA = 12345, DT_QUITACAO = '2024-05-16', "
+               "DT_PROCESSAMENTO = '2024-05-18' WHERE NU_INSCRICAO_GUIA = 10000001000190");
+        Altera(r + "modelos/processada/QUIL/BD/ZEVO.FDB",
+               "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 3 WHERE NU_INSCRICAO = 10000001000190");
         fs::copy(r + "modelos/importada", r + "modelos/umarecusa", fs::copy_options::recursive);
         Altera(r + "modelos/umarecusa/QUIL/BD/ZEVO.FDB",
                "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET DT_MOVIMENTACAO_VINCULO = '2024-07-01' WHERE NU_PIS = "
@@ -236,6 +246,8 @@ protected:
         case Estado::SemColeta: modelo = "semcoleta"; break;
         case Estado::Protocolos: modelo = "protocolos"; break;
         case Estado::UmaRecusa: modelo = "umarecusa"; break;
+        case Estado::Fechada: modelo = "fechada"; break;
+        case Estado::Processada: modelo = "processada"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
         fs::remove_all(destino + "/QUIL/LOCK", ec);
@@ -396,6 +408,31 @@ const std::vector<Caso>& Casos() {
         {"guia-barras sem argumento", E::Nova, {"guia-barras"}, 2},
         {"guia-barras saida fechada", E::Nova, {"guia-barras", "10", "15/06/2004"}, 1, nullptr, false,
          Stdout::PipeFechado},
+
+        // Guides issued by a closing, listed and printed.
+        {"guias", E::Fechada, {"guias"}, 0, "N\t10.000.001/0001-90\tCOMERCIO MODELO 1 LTDA\t15/05/2024"},
+        {"guias processadas", E::Processada, {"guias", "--processadas"}, 0, "S\t10.000.001/0001-90"},
+        {"guias pdf", E::Fechada, {"guias", "--pdf", "{F}guias.pdf"}, 0, "3 guia(s) de empregador"},
+        {"guias pdf trabalhadores", E::Processada,
+         {"guias", "--processadas", "--trabalhadores", "--pdf", "{F}comprovantes.pdf"}, 0, "4 comprovante(s)"},
+        {"guias pdf um pis", E::Fechada, {"guias", "--pis", "11000000006", "--trabalhadores", "--pdf", "{F}pis.pdf"},
+         0, "1 comprovante(s)"},
+        {"guias nenhuma", E::Importada, {"guias", "--pdf", "{F}nada.pdf"}, 1, "Nenhum registro encontrado"},
+        {"guias nenhuma processada", E::Fechada, {"guias", "--processadas"}, 1, "GR0087"},
+        {"guias linha invalida", E::Fechada, {"guias", "--linha", "858"}, 1, "Linha digitável inválida"},
+        {"guias pis invalido", E::Fechada, {"guias", "--pis", "11000000007"}, 1, "PIS/PASEP inválido"},
+        {"guias sem QUIL.ini", E::SemIni, {"guias"}, 1, "QUIL.ini"},
+        {"guias banco em uso", E::Fechada, {"guias", "--pdf", "{F}uso.pdf"}, 1, "já está aberto", true},
+        {"guias saida fechada", E::Fechada, {"guias", "--pdf", "-"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"guias lista saida fechada", E::Fechada, {"guias"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"guias opcao", E::Fechada, {"guias", "--x"}, 2, "Uso: quilctl guias"},
+        {"guias trabalhadores sem pdf", E::Fechada, {"guias", "--trabalhadores"}, 2},
+        {"relatorio guias-empresa", E::Processada,
+         {"relatorio", "guias-empresa", "--processadas", "--pdf", "{F}relatorio.pdf"}, 0, "1 página(s)"},
+        {"relatorio comprovantes-trabalhador", E::Fechada,
+         {"relatorio", "comprovantes-trabalhador", "--pis", "11000000006", "--pdf", "{F}rc.pdf"}, 0, "1 página(s)"},
+        {"relatorio guias-empresa nenhuma", E::Fechada,
+         {"relatorio", "guias-empresa", "--processadas", "--pdf", "{F}rn.pdf"}, 1, "GR0087"},
 
         {"fechar", E::Importada, {"--sim", "fechar"}, 0, "Protocolo: "},
         {"fechar sem confirmacao", E::Importada, {"fechar"}, 1, "não confirmado"},
