@@ -40,6 +40,7 @@
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "files/TTarefaFolha.h"
+#include "guides/TGuiaTrabalhador.h"
 #include "guides/TSimulacao.h"
 #include "registry/TAlteracaoCadastral.h"
 #include "registry/TEmpresa.h"
@@ -61,7 +62,10 @@
 #include "ui/TfrmLocalizar.h"
 #include "ui/TfrmEmpresas.h"
 #include "ui/TfrmProgImporta.h"
+#include "reports/TREL_Padrao_Recolhimento.h"
+#include "ui/TQReportPreview.h"
 #include "ui/TfrmResponsavel.h"
+#include "ui/TfrmSelecaoGuias.h"
 #include "ui/TfrmSimulaMovimento.h"
 #include "ui/TfrmSobre.h"
 #include "ui/TfrmSplash.h"
@@ -266,7 +270,7 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", nullptr, Espera::Sim},
     {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação", nullptr,
      Espera::Sim},
-    {A::Guias, "Guias1", "&Guias", nullptr, Espera::Sim},
+    {A::Guias, "Guias1", "&Guias", &TfrmPrincipal::Guias1Click, Espera::Nao},
     {A::CargaGuiasProcessadas, "ArquivoProcessado3", "Guias &Processadas na KORVA", nullptr, Espera::Sim},
     {A::CargaSaldo, "ArquivodeSaldoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
     {A::CargaOcorrenciaChave, "OcorrnciaChaveIdentificao2", "Ocorrência Chave Identificação", nullptr,
@@ -295,7 +299,8 @@ constexpr DefinicaoAcao kAcoes[] = {
      Espera::Nao},
     {A::SimularTodos, "mnSimularTodos", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
     {A::Simulacao, "mnSimulacao", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
-    {A::ImprimirGuia, "mnImprimirGuia", "Imprimir Guia Processada", nullptr, Espera::Sim},
+    {A::ImprimirGuia, "mnImprimirGuia", "Imprimir Guia Processada", &TfrmPrincipal::mnImprimirGuiaClick,
+     Espera::Nao},
     {A::LocalizarContexto, "mnLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
     {A::NovoDesabilitado, "mnNovoDesabilitado", "Novo", nullptr, Espera::Nao},
 };
@@ -1505,6 +1510,32 @@ void TfrmPrincipal::actIncluirEmpresaExecute() {
     frmEmpresas1_->IniciaInclusao();
 }
 
+
+void TfrmPrincipal::Guias1Click() {
+    TfrmSelecaoGuias filtro(db_, &arvore_, this);
+    filtro.exec();
+}
+
+void TfrmPrincipal::mnImprimirGuiaClick() {
+    const IdNo no = NoSelecionado();
+    TRecArvore e;
+    if (no == kSemNo || !arvore_.EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return;
+    TGuiaTrabalhador guia(db_);
+    guia.Vinculo().Chave = e.Chave();
+    guia.Trabalhador().Pis = std::to_string(e.Pis);
+    {
+        TCursorOcupado ocupado;
+        if (!guia.CarregaGuiaVinculo()) {
+            MostraMensagem("FE0144", mtErro, kBotoesOK, mbOK);
+            return;
+        }
+    }
+    if (guia.QuantidadeRegistros() == 0) {
+        MostraMensagem("FE0434", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    MostraRelatorio(this, TREL_Padrao_Recolhimento::Monta(db_, guia));
+}
 
 void TfrmPrincipal::Sobre1Click() {
     TfrmSobre sobre(textoVersao_, TextoVigencia(true), this);

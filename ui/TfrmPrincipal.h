@@ -178,6 +178,10 @@ public:
     void Sair1Click();
     void Sobre1Click();
     void SitedaKORVA1Click();
+    // "&Relatórios" › "&Guias": the guide filter, then the guide query.
+    void Guias1Click();
+    // "Imprimir Guia Processada": the worker receipt of the selected link's processed guide.
+    void mnImprimirGuiaClick();
     void AtualizaMenus();
     void AtualizaMenuEditar();
 
