@@ -383,6 +383,10 @@ const std::vector<Caso>& Casos() {
         {"simular saida fechada", E::Importada, {"simular", "--detalhe"}, 1, nullptr, false, Stdout::PipeFechado},
         {"simular opcao", E::Importada, {"simular", "--x"}, 2, "Uso: quilctl simular"},
         {"simular vinculo invalido", E::Importada, {"simular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
+
+        {"relatorio lista", E::SemIni, {"relatorio", "--help"}, 0, "Relatórios:"},
+        {"relatorio sem nome", E::SemIni, {"relatorio"}, 2, "Uso: quilctl relatorio"},
+        {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "x.pdf"}, 2, "Relatório desconhecido"},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
         {"marcar", E::Importada, {"--sim", "marcar", "--todos"}, 0},
         {"marcar sem responsavel", E::Nova, {"--sim", "marcar", "--todos"}, 1},
