@@ -385,6 +385,10 @@ const std::vector<Caso>& Casos() {
         {"simular vinculo invalido", E::Importada, {"simular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
 
         {"relatorio lista", E::SemIni, {"relatorio", "--help"}, 0, "Relatórios:"},
+        {"carregar ajuda", E::SemIni, {"carregar", "--help"}, 0, "Tipos:"},
+        {"carregar sem arquivo", E::SemIni, {"carregar"}, 2, "Uso: quilctl carregar"},
+        {"carregar arquivo inexistente", E::Importada, {"carregar", "{F}naoexiste.txt"}, 1, "Arquivo não encontrado"},
+        {"carregar tipo desconhecido", E::Importada, {"carregar", "{F}naoexiste.txt", "--tipo", "xyz"}, 2},
         {"relatorio sem nome", E::SemIni, {"relatorio"}, 2, "Uso: quilctl relatorio"},
         {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "x.pdf"}, 2, "Relatório desconhecido"},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
