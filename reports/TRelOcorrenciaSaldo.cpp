@@ -12,8 +12,8 @@ namespace {
 // Columns of the worker lines (portrait body from 10 to 205.9 mm).
 constexpr double kXPis = 10, kLPis = 24;
 constexpr double kXNome = 35, kLNome = 55;
-constexpr double kXOcorrencia = 91, kLOcorrencia = 82;
-constexpr double kXCodigo = 174, kLCodigo = 31.9;
+constexpr double kXOcorrencia = 91, kLOcorrencia = 76;
+constexpr double kXCodigo = 168, kLCodigo = 37.9;
 constexpr double kLinhaTexto = 3.5;
 constexpr double kAlturaTitulos = 9;
 
@@ -100,7 +100,8 @@ TResultadoRelatorio TRelOcorrenciaSaldo::Imprime(TIbxUtils& db, const ChaveVincu
 TRelOcorrenciaSaldo::TRelOcorrenciaSaldo(std::vector<TLinha> linhas, std::string linhaResponsavel)
     : linhas_(std::move(linhas)) {
     DefineTituloPreview("Relatório de Ocorrências do Arquivo de Saldo Rescisório");
-    DefineTitulo({"RELATÓRIO OCORRÊNCIAS ARQUIVO SALDO RESCISÓRIO"});
+    // Two lines: one does not fit the portrait header.
+    DefineTitulo({"RELATÓRIO OCORRÊNCIAS ARQUIVO", "SALDO RESCISÓRIO"});
     DefineLinhaCabecalho(std::move(linhaResponsavel));
     for (size_t i = 0; i < linhas_.size();) {
         const TLinha& primeira = linhas_[i];

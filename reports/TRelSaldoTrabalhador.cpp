@@ -53,7 +53,8 @@ TResultadoRelatorio TRelSaldoTrabalhador::Imprime(TIbxUtils& db, const ChaveVinc
 
 TRelSaldoTrabalhador::TRelSaldoTrabalhador(TDados dados) : dados_(std::move(dados)) {
     DefineTituloPreview("Informação de Saldo Rescisório do Trabalhador");
-    DefineTitulo({"INFORMAÇÃO DE SALDO RECISÓRIO (LEI 8.036/90 - Art. 18)"});
+    // Two lines: one does not fit the portrait header.
+    DefineTitulo({"INFORMAÇÃO DE SALDO RECISÓRIO", "(LEI 8.036/90 - Art. 18)"});
 }
 
 double TRelSaldoTrabalhador::AlturaFaixa(size_t) const { return 13 * kLinha; }

@@ -99,8 +99,8 @@ void TfrmConsultaSaldoCarregadoIS::MontaJanela() {
     dbgEmpresa_ = Grade(abaEmpresa, modeloEmpresa_, "dbgEmpresa");
     dbgEmpresa_->setColumnHidden(cesTipo, true);
     dbgEmpresa_->setColumnWidth(cesInscricao, 150);
-    dbgEmpresa_->setColumnWidth(cesRazao, 380);
     dbgEmpresa_->setColumnWidth(cesSaldo, 150);
+    dbgEmpresa_->horizontalHeader()->setSectionResizeMode(cesRazao, QHeaderView::Stretch);
     le->addWidget(dbgEmpresa_);
     pgc_->addTab(abaEmpresa, QStringLiteral("Empresa"));
 
@@ -127,8 +127,10 @@ void TfrmConsultaSaldoCarregadoIS::MontaJanela() {
     modeloTrabalhador_->setSortRole(kOrdem);
     dbgTrabalhador_ = Grade(abaTrabalhador, modeloTrabalhador_, "dbgTrabalhador");
     for (int c : {ctsTipo, ctsInscricao, ctsConta}) dbgTrabalhador_->setColumnHidden(c, true);
-    dbgTrabalhador_->setColumnWidth(ctsPis, 110);
-    dbgTrabalhador_->setColumnWidth(ctsNome, 260);
+    for (auto [coluna, largura] : {std::pair{ctsPis, 110}, std::pair{ctsAdmissao, 85}, std::pair{ctsCategoria, 75},
+                                   std::pair{ctsCreditoJuros, 105}, std::pair{ctsSaldo, 125}})
+        dbgTrabalhador_->setColumnWidth(coluna, largura);
+    dbgTrabalhador_->horizontalHeader()->setSectionResizeMode(ctsNome, QHeaderView::Stretch);
     lt->addWidget(dbgTrabalhador_);
     pgc_->addTab(abaTrabalhador, QStringLiteral("Trabalhador"));
 
@@ -235,7 +237,7 @@ void TfrmConsultaSaldoCarregadoIS::CarregaTrabalhadores(int tipo, int64_t numero
         itemConta->setData(static_cast<qlonglong>(conta), kNumero);
         modeloTrabalhador_->appendRow(
             {itemPis, Item(nome, Q(nome)), Item(DataTela(admissao), admissao),
-             Item(FormataMascara(std::to_string(categoria), "00"), categoria, Qt::AlignHCenter),
+             Item(QString::number(categoria).rightJustified(2, u'0').toStdString(), categoria, Qt::AlignHCenter),
              Item(juros > 0 && juros != NullDate ? FormataDataHora("dd/mm/yyyy", juros) : std::string(), juros),
              Item(FormataValor(saldo), saldo, Qt::AlignRight), Item(std::to_string(tipo), tipo), itemInscricao,
              itemConta});

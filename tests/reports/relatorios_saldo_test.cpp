@@ -194,7 +194,7 @@ TEST_F(RelatoriosSaldoTest, OcorrenciaSaldoUmaPaginaPorEmpregadorComTitulosSoQua
     ASSERT_EQ(paginas.size(), 3u);  // ALFA, GAMA, BETA in type and number order
     for (const auto& p : paginas) {
         EXPECT_TRUE(Tem(p, "RESPONSÁVEL: 11.222.333/0001-81 - ESCRITORIO MODELO"));
-        EXPECT_TRUE(Tem(p, "RELATÓRIO OCORRÊNCIAS ARQUIVO SALDO RESCISÓRIO"));
+        EXPECT_TRUE(Tem(p, "RELATÓRIO OCORRÊNCIAS ARQUIVO") && Tem(p, "SALDO RESCISÓRIO"));
     }
     const auto& alfa = paginas[0];
     EXPECT_TRUE(Tem(alfa, "EMPRESA: 10.000.001/0001-90 - COMERCIO ALFA"));
@@ -271,7 +271,7 @@ TEST_F(RelatoriosSaldoTest, SaldoTrabalhadorDaContaEscolhida) {
     ASSERT_TRUE(r.documento);
     ASSERT_EQ(r.documento->Paginas(), 1);
     const auto p = Paginas(*r.documento)[0];
-    for (const char* t : {"INFORMAÇÃO DE SALDO RECISÓRIO (LEI 8.036/90 - Art. 18)", "COMERCIO ALFA",
+    for (const char* t : {"INFORMAÇÃO DE SALDO RECISÓRIO", "(LEI 8.036/90 - Art. 18)", "COMERCIO ALFA",
                           "10.000.001/0001-90", "00000000000077", "MARIA SILVA", "11111111112", "120.00000.01-2",
                           "04/01/2010", "SALDO EM  ", "10/04/2024", "R$ 0,00"})
         EXPECT_TRUE(Tem(p, t)) << t;
