@@ -15,7 +15,7 @@ constexpr double kXNome = 35, kLNome = 55;
 constexpr double kXOcorrencia = 91, kLOcorrencia = 76;
 constexpr double kXCodigo = 168, kLCodigo = 37.9;
 constexpr double kLinhaTexto = 3.5;
-constexpr double kAlturaTitulos = 9;
+constexpr double kAlturaTitulos = 12;
 
 const char* const kSelecao =
     "SELECT SaldoTrab.NU_TIPO_INSO_EMPRA, SaldoTrab.NU_INSCRICAO, SaldoTrab.NU_EMPRESA_KORVA, "
@@ -143,8 +143,8 @@ void TRelOcorrenciaSaldo::DesenhaTitulos(TPagina& p, double y) const {
     p.Texto(kXPis, y, kLPis, 7, "PIS/PASEP", f);
     p.Texto(kXNome, y, kLNome, 7, "NOME", f);
     p.Texto(kXOcorrencia, y, kLOcorrencia, 7, "OCORRÊNCIA", f);
-    p.Texto(kXCodigo, y, kLCodigo, 7, "CÓDIGO DO TRABALHADOR NA KORVA", f, Alinhamento::Centro).quebra = true;
-    p.Linha(Esquerda(), y + 7.8, Direita(), y + 7.8);
+    p.Texto(kXCodigo, y, kLCodigo, 10.5, "CÓDIGO DO TRABALHADOR NA KORVA", f, Alinhamento::Centro).quebra = true;
+    p.Linha(Esquerda(), y + 11, Direita(), y + 11);
 }
 
 void TRelOcorrenciaSaldo::DesenhaFaixa(size_t i, TPagina& p, double y) const {
