@@ -50,6 +50,7 @@
 #include "registry/TResponsavel.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"
+#include "reports/TRelOcorrenciaSaldo.h"
 #include "transmission/TFabricaConectividade.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/TCursorOcupado.h"
@@ -58,6 +59,8 @@
 #include "ui/TFrameDadosComplementares.h"
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
+#include "ui/TQReportPreview.h"
+#include "ui/TfrmConsultaSaldoCarregadoIS.h"
 #include "ui/TfrmFuncionarios.h"
 #include "ui/TfrmLocalizar.h"
 #include "ui/TfrmEmpresas.h"
@@ -257,7 +260,7 @@ constexpr DefinicaoAcao kAcoes[] = {
      &TfrmPrincipal::actRetirarParticipaodeMovimentoExecute, Espera::Nao},
     {A::Localizar, "actLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
     {A::ArquivosEnviados, "ArquivosEnviadosKorva1", "Arquivos &Enviados à KORVA", nullptr, Espera::Sim},
-    {A::SaldoCarregado, "SaldoCarregadoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
+    {A::SaldoCarregado, "SaldoCarregadoIS1", "&Saldo Rescisório", &TfrmPrincipal::SaldoCarregadoIS1Click, Espera::Nao},
     {A::ArquivoReenvioRejeitado, "ArquivoReenvioRejeitado1", "Arquivo &Reenvio Rejeitado", nullptr, Espera::Sim},
     {A::RelatorioEmpresa, "Empresa2", "&Empresa", nullptr, Espera::Sim},
     {A::RelatorioTrabalhador, "Empregado2", "&Trabalhador", nullptr, Espera::Sim},
@@ -267,7 +270,8 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::InconsistenciaArquivoSaldo, "ArquivodeSaldo1", "&Arquivo de Saldo &Rescisório", nullptr, Espera::Sim},
     {A::InconsistenciaGuiasProcessadas, "ArquivoProcessado1", "Arquivo Guias &Processadas na KORVA", nullptr,
      Espera::Sim},
-    {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", nullptr, Espera::Sim},
+    {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", &TfrmPrincipal::OcorrenciaSaldoClick,
+     Espera::Nao},
     {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação", nullptr,
      Espera::Sim},
     {A::Guias, "Guias1", "&Guias", &TfrmPrincipal::Guias1Click, Espera::Nao},
@@ -576,7 +580,7 @@ void TfrmPrincipal::CriaFrames() {
             if (!SelecionaNo(ultimoNo_)) SelecionaNo(arvore_.NoRaiz());
             silencioso_ = false;
         };
-        f.aoOcorrenciaSaldo = [this] { VersaoFutura(); };
+        f.aoOcorrenciaSaldo = [this] { Comando([this] { OcorrenciaSaldoVinculo(); }); };
     }
 
     frmDadosComplementares1_ = new TFrameDadosComplementares(db_, *trabalhadorComplementar_);
@@ -1381,6 +1385,46 @@ void TfrmPrincipal::actLocalizarExecute() {
     if (!achou) return;
     const IdNo no = arvore_.Atual().No;
     if (SelecionaNo(no)) tv_->expand(modelo_->IndiceDoNo(no));
+}
+
+void TfrmPrincipal::SaldoCarregadoIS1Click() {
+    bool algum;
+    TfrmConsultaSaldoCarregadoIS janela(db_, arvore_, this);
+    {
+        TCursorOcupado ocupado;
+        algum = janela.CarregaEmpresas();
+    }
+    if (!algum) {
+        MostraMensagem("SR0178", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    janela.exec();
+    // Deletions may have unmarked links or rebuilt the tree: the selection's view follows.
+    if (NoSelecionado() == kSemNo) SelecionaNo(arvore_.NoRaiz());
+    AtualizaTela();
+}
+
+void TfrmPrincipal::OcorrenciaSaldoClick() {
+    TResultadoRelatorio r;
+    {
+        TCursorOcupado ocupado;
+        r = TRelOcorrenciaSaldo::Imprime(db_);
+    }
+    MostraRelatorio(this, r);
+}
+
+// The worker screen's button: the occurrences of the link being edited.
+void TfrmPrincipal::OcorrenciaSaldoVinculo() {
+    TRecArvore e;
+    if (!arvore_.EntradaDoNo(NoSelecionado(), e) || e.TipoNo != tnVinculo) return;
+    TResultadoRelatorio r;
+    {
+        TCursorOcupado ocupado;
+        const ChaveVinculo chave = e.Chave();
+        r = TRelOcorrenciaSaldo::Imprime(db_, &chave);
+    }
+    if (!r.documento) MostraMensagem("400419", mtInformacao, kBotoesOK, mbOK);
+    else MostraRelatorio(this, r);
 }
 
 void TfrmPrincipal::NovoTrabalhador() {

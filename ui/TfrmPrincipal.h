@@ -167,6 +167,9 @@ public:
     // job rebuilds the tree, which then opens on its first node.
     void ImportaFolha(const std::string& arquivo);
     void ndicesQUILFGTS1Click();
+    void SaldoCarregadoIS1Click();
+    void OcorrenciaSaldoClick();
+    void OcorrenciaSaldoVinculo();
     // "Novo › Empresa" (and the responsible frame's "&Nova Empresa"): a new employer under the root.
     void actIncluirEmpresaExecute();
     // F8 and F9 on the selected node: the responsible party, an employer or a link, each in its frame.
