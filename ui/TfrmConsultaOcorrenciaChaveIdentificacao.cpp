@@ -136,7 +136,7 @@ void TfrmConsultaOcorrenciaChaveIdentificacao::MontaJanela() {
     resp->setColumnHidden(crcIdentificador, true);
     resp->setColumnWidth(crcEstado, 28);
     resp->setColumnWidth(crcInscricao, 150);
-    resp->setColumnWidth(crcData, 120);
+    resp->setColumnWidth(crcData, 135);
     resp->horizontalHeader()->setSectionResizeMode(crcRazao, QHeaderView::Stretch);
 
     auto* emp = aba(AbaChave::Empresa, "Empresa", "dbgEmpresa",
