@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,6 +41,7 @@
 #include "core/TAmbiente.h"
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
+#include "files/TTarefaChaveIdentificacao.h"
 #include "files/TTarefaFolha.h"
 #include "guides/TGuiaTrabalhador.h"
 #include "guides/TSimulacao.h"
@@ -60,6 +63,7 @@
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
 #include "ui/TQReportPreview.h"
+#include "ui/TfrmConsultaOcorrenciaChaveIdentificacao.h"
 #include "ui/TfrmConsultaSaldoCarregadoIS.h"
 #include "ui/TfrmFuncionarios.h"
 #include "ui/TfrmLocalizar.h"
@@ -272,13 +276,13 @@ constexpr DefinicaoAcao kAcoes[] = {
      Espera::Sim},
     {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", &TfrmPrincipal::OcorrenciaSaldoClick,
      Espera::Nao},
-    {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação", nullptr,
-     Espera::Sim},
+    {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação",
+     &TfrmPrincipal::OcorrenciaChaveClick, Espera::Nao},
     {A::Guias, "Guias1", "&Guias", &TfrmPrincipal::Guias1Click, Espera::Nao},
     {A::CargaGuiasProcessadas, "ArquivoProcessado3", "Guias &Processadas na KORVA", nullptr, Espera::Sim},
     {A::CargaSaldo, "ArquivodeSaldoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
-    {A::CargaOcorrenciaChave, "OcorrnciaChaveIdentificao2", "Ocorrência Chave Identificação", nullptr,
-     Espera::Sim},
+    {A::CargaOcorrenciaChave, "OcorrnciaChaveIdentificao2", "Ocorrência Chave Identificação",
+     &TfrmPrincipal::CargaOcorrenciaChaveClick, Espera::Nao},
     {A::CargaIndices, "ndicesQUILFGTS1", "&Índices do FGTS", &TfrmPrincipal::ndicesQUILFGTS1Click, Espera::Nao},
     {A::SolicitarSaldo, "SolicitarArquivodeSaldoIS2", "&Arquivo de Saldo &Rescisório", nullptr, Espera::Sim},
     {A::SolicitarReenvio, "ReenviodeArquivoProcessado2", "&Reenvio de Guias &Processadas na KORVA", nullptr,
@@ -1411,6 +1415,44 @@ void TfrmPrincipal::OcorrenciaSaldoClick() {
         r = TRelOcorrenciaSaldo::Imprime(db_);
     }
     MostraRelatorio(this, r);
+}
+
+void TfrmPrincipal::OcorrenciaChaveClick() {
+    TfrmConsultaOcorrenciaChaveIdentificacao janela(db_, this);
+    bool algum = false;
+    {
+        TCursorOcupado ocupado;
+        algum = janela.Carrega();
+    }
+    if (!algum) {
+        MostraMensagem("RE0087", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    janela.exec();
+}
+
+// Until the received-files screen exists, the file comes from a local folder.
+void TfrmPrincipal::CargaOcorrenciaChaveClick() {
+    const QString arquivo = EscolheArquivo(
+        this, QStringLiteral("Selecione o arquivo de ocorrências da chave de identificação"),
+        QStringLiteral("Arquivos de texto (*.txt *.TXT);;Todos os arquivos (*)"), {},
+        [](const QString& caminho) { return QFileInfo(caminho).isFile(); });
+    if (arquivo.isEmpty()) return;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MostraMensagem("CT0151", mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    const QByteArray texto = f.readAll();
+    // A local file has no generation date of the mailbox: its own date stands for it.
+    const QDate data = QFileInfo(arquivo).lastModified().date();
+    TTarefaChaveIdentificacao tarefa(db_, std::string(texto.constData(), static_cast<size_t>(texto.size())),
+                                     data.isValid() ? EncodeDate(data.year(), data.month(), data.day()) : Hoje());
+    tarefa.Ganchos.MostraConsulta = [this] { OcorrenciaChaveClick(); };
+    {
+        TCursorOcupado ocupado(ControlesTela());
+        ExecutaEmSegundoPlano(tarefa);
+    }
 }
 
 // The worker screen's button: the occurrences of the link being edited.

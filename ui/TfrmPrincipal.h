@@ -170,6 +170,10 @@ public:
     void SaldoCarregadoIS1Click();
     void OcorrenciaSaldoClick();
     void OcorrenciaSaldoVinculo();
+    // "Oco&rrência Chave Identificação": the query screen of the loaded identification-key files.
+    void OcorrenciaChaveClick();
+    // "&Carga › Ocorrência Chave Identificação": a local file loaded by job kind 3.
+    void CargaOcorrenciaChaveClick();
     // "Novo › Empresa" (and the responsible frame's "&Nova Empresa"): a new employer under the root.
     void actIncluirEmpresaExecute();
     // F8 and F9 on the selected node: the responsible party, an employer or a link, each in its frame.

@@ -163,6 +163,18 @@ protected:
               "certificado");
         fs::copy(r + "modelos/importada", r + "modelos/fechada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/fechada", "--sim", "fechar"}), "fechar");
+        // The operator's identification keys for that closing, taken from the incoming box as the
+        // received-files screen would; and the same file for another responsible party.
+        exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "chaves", "--data", "22/05/2024"}), "chaves");
+        for (const auto& e : fs::directory_iterator(r + "conectividade/caixa/entrada/GRR"))
+            if (e.path().extension() == ".dat") fs::copy_file(e.path(), r + "CHAVES.txt");
+        {
+            std::ifstream f(r + "CHAVES.txt", std::ios::binary);
+            std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            ASSERT_GT(texto.size(), 500u) << "operador_fgts chaves";
+            texto.replace(3, 14, "11222333000181");
+            std::ofstream(r + "CHAVES_OUTRO.txt", std::ios::binary) << texto;
+        }
         fs::copy(r + "modelos/fechada", r + "modelos/processada", fs::copy_options::recursive);
         Altera(r + "modelos/processada/QUIL/BD/ZEVO.FDB",
                "UPDATE QMDTBG08_GUIA_TOTALIZADORA SET NU_BANCO = 1, NU_AGENCIA = 12345, DT_QUITACAO = '2024-05-16', "
@@ -435,6 +447,17 @@ const std::vector<Caso>& Casos() {
         {"carregar sem arquivo", E::SemIni, {"carregar"}, 2, "Uso: quilctl carregar"},
         {"carregar arquivo inexistente", E::Importada, {"carregar", "{F}naoexiste.txt"}, 1, "Arquivo não encontrado"},
         {"carregar tipo desconhecido", E::Importada, {"carregar", "{F}naoexiste.txt", "--tipo", "xyz"}, 2},
+        {"carregar chave", E::Fechada, {"carregar", "{F}CHAVES.txt", "--tipo", "chave"}, 0, "carregado: arquivo 1"},
+        {"carregar chave de outro responsavel", E::Fechada, {"carregar", "{F}CHAVES_OUTRO.txt", "--tipo", "chave"}, 1,
+         "0530"},
+        {"carregar chave arquivo inexistente", E::Fechada, {"carregar", "{F}nao/CHAVES.txt", "--tipo", "chave"}, 1,
+         "Arquivo não encontrado"},
+        {"carregar chave banco em uso", E::Fechada, {"carregar", "{F}CHAVES.txt", "--tipo", "chave"}, 1,
+         "já está aberto", true},
+        {"carregar chave sem QUIL.ini", E::SemIni, {"carregar", "{F}CHAVES.txt", "--tipo", "chave"}, 1, "QUIL.ini"},
+        {"carregar chave opcao", E::Fechada, {"carregar", "{F}CHAVES.txt", "--tipo", "chave", "--x"}, 2},
+        {"carregar chave recusado saida fechada", E::Fechada, {"carregar", "{F}CHAVES_OUTRO.txt", "--tipo", "chave"}, 1,
+         nullptr, false, Stdout::PipeFechado},
         {"relatorio sem nome", E::SemIni, {"relatorio"}, 2, "Uso: quilctl relatorio"},
         {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "x.pdf"}, 2, "Relatório desconhecido"},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
@@ -772,6 +795,29 @@ TEST_F(QuilctlTest, FecharMostraProtocoloEGuiasEFechaOsVinculos) {
 
 // A closing killed while its job runs leaves the database as it was: links marked, collection
 // open, no protocol, no guide, no computed value.
+// The whole road of the identification keys: the closing's file, the operator's answer from the
+// mailbox, the load; one worker row per closed link, and a second load kept beside the first.
+TEST_F(QuilctlTest, ChavesDoOperadorCarregadasDuasVezesFicamEmDoisArquivos) {
+    const std::string pasta = Pasta(Estado::Fechada, "chaves");
+    for (int i = 1; i <= 2; ++i) {
+        const Execucao e = Roda("quilctl", {"--home", pasta, "carregar", Arquivo("CHAVES.txt"), "--tipo", "chave"});
+        ASSERT_EQ(e.codigo, 0) << e.saida;
+        EXPECT_NE(e.saida.find("arquivo " + std::to_string(i) + ", 3 empresa(s), 12 trabalhador(es)"),
+                  std::string::npos) << e.saida;
+    }
+    TIbxUtils db;
+    db.DefineBanco(pasta + "/QUIL/BD/ZEVO.FDB", TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+    db.Connect();
+    auto r = db.Query("SELECT (SELECT COUNT(*) FROM QMDTBG19_RESPONSAVEL_HMLGO) AS R, "
+                      "(SELECT COUNT(*) FROM QMDTBG21_EMPREGADO_HMLGO T JOIN QMDTBG04_VINCULO_EMPREGATICIO V "
+                      "ON V.NU_PIS = T.NU_PIS AND V.DT_ADMISSAO_VINCULO = T.DT_ADMISSAO AND V.IC_ESTADO_MOVIMENTO = 2 "
+                      "WHERE T.CO_HOMOLOGACAO_KORVA IS NOT NULL AND T.DT_VALIDADE_GUIA = '2024-06-21') AS T "
+                      "FROM RDB$DATABASE");
+    EXPECT_EQ(r->FieldByName("R").AsInteger(), 2);
+    EXPECT_EQ(r->FieldByName("T").AsInteger(), 24);
+    db.Disconnect();
+}
+
 TEST_F(QuilctlTest, FecharInterrompidoPorSIGKILLNaoDeixaNada) {
     const std::string pasta = Pasta(Estado::Indices, "morto");
     const std::string folha = raiz_->Caminho() + "GRANDE.RE";
