@@ -290,6 +290,7 @@ bool TArqCargaSaldo::Importa() {
     bool empresaValida = false;
     TOrigemInconsistencia origemEmpresa;
     TVinculo vinculo(db);
+    if (tabelas_) vinculo.DefineTabelas(tabelas_);
     for (int i = 1; i < n; ++i) {
         VerificaCancelamento();
         progresso.Avanca(false);

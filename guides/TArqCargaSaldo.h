@@ -19,6 +19,7 @@ namespace quil {
 
 class TArvore;
 class TContaSaldoTrabalhador;
+class TTabelasReferencia;
 
 namespace carga_saldo {
 inline constexpr size_t kTamanhoLinha = 160;
@@ -69,6 +70,9 @@ public:
     // is refused ("0526") unless the user agreed to load it beforehand.
     bool AceitaSemSolicitacao = false;
 
+    // Reference lists for the link rules (default: the application's).
+    void DefineTabelas(const TTabelasReferencia* tabelas) { tabelas_ = tabelas; }
+
     // Read back after Importa.
     bool ContasGravadas() const { return contasGravadas_; }
     bool CadastroAlterado() const { return cadastroAlterado_; }
@@ -90,6 +94,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     TArvore* arvore_;
+    const TTabelasReferencia* tabelas_ = nullptr;
     bool contasGravadas_ = false;
     bool cadastroAlterado_ = false;
     bool limpa_ = true;
