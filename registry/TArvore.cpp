@@ -923,6 +923,13 @@ void TArvore::DefineIcone(IdNo no, int icone) {
     std::lock_guard lock(mutex_);
     if (Vivo(no)) MudaIcone(no, icone);
 }
+
+void TArvore::DefineSituacaoConta(IdNo no, int situacao) {
+    std::lock_guard lock(mutex_);
+    if (!Vivo(no) || d_.nos[no].entrada < 0) return;
+    d_.entradas[static_cast<size_t>(d_.nos[no].entrada)].SituacaoConta = static_cast<int16_t>(situacao);
+    geracao_++;
+}
 void TArvore::DefineEstadosVinculos(const std::vector<IdNo>& nos, int estado) {
     std::lock_guard lock(mutex_);
     for (IdNo no : nos)

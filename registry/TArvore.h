@@ -207,6 +207,8 @@ public:
     void DefineEstadoEmpresa(IdNo no, int estado);
     // A node's icon, with no change to its entry.
     void DefineIcone(IdNo no, int icone);
+    // The account situation a balance load reported for an employer or link entry.
+    void DefineSituacaoConta(IdNo no, int situacao);
     // The employer node of a link or confirmation node (kSemNo when there is none).
     IdNo EmpresaDoVinculo(IdNo no) const;
     // The link has a pending name confirmation under it.

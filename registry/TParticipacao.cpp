@@ -281,7 +281,8 @@ void TParticipacao::Confere(int modo, TVinculo& vinculo, const TContasParticipac
     }
     if (pagamento < vinculo.Chave.Admissao && recusa("0141")) return;
     if (ContasContam(vinculo)) {
-        if (contas.Quantidade > 0 && std::floor(pagamento) - std::floor(contas.Gravacao) > 15 && recusa("0142"))
+        if (contas.Quantidade > 0 && std::fabs(std::floor(pagamento) - std::floor(contas.Gravacao)) > 15 &&
+            recusa("0142"))
             return;
         if (modo == 2 && vinculo.EstadoMovimento == emForaDoMovimento &&
             contas.SaldoDifere(rescisao.SaldoRescisorio) && recusa("0454"))

@@ -54,6 +54,7 @@
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"
 #include "reports/TRelOcorrenciaSaldo.h"
+#include "guides/TSolicitacaoSaldoRecisorio.h"
 #include "transmission/TFabricaConectividade.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/TCursorOcupado.h"
@@ -1517,7 +1518,15 @@ void TfrmPrincipal::ImportaFolha(const std::string& arquivo) {
     TTarefaFolha tarefa(db_, arquivo);
     // The tree is rebuilt by the job itself (its last stage); the view hears of it on this thread.
     tarefa.Ganchos.ReconstroiArvore = [this](IProgresso& progresso) { arvore_.RecarregaArvore(&progresso); };
-    tarefa.Ganchos.SolicitaSaldo = [this](const std::vector<TRegRegistro>&) { VersaoFutura(); };
+    tarefa.Ganchos.SolicitaSaldo = [this](const std::vector<TRegRegistro>& registros) {
+        auto conectividade = TFabricaConectividade::Cria();
+        TSolicitacaoSaldoRecisorio solicitacao(db_, *conectividade);
+        {
+            TCursorOcupado ocupado(ControlesTela());
+            solicitacao.GeraSolicitacao(registros);
+        }
+        solicitacao.Mostra();
+    };
     tarefa.Ganchos.MostraRelatorio = [this] { VersaoFutura(); };
     {
         TCursorOcupado ocupado(ControlesTela());

@@ -131,6 +131,7 @@ enum class Estado {
     Fechada,           // Importada closed: three guides issued, every link in state 2
     Processada,        // Fechada with the first employer's guide processed and its links in state 3
     Saldos,       // Importada with loaded balances, sent files of every kind and a loaded key file
+    Solicitada,        // Desmarcada with a balance request sent for every link (SALDO.txt answers it)
 };
 
 const char* const kRecolhimento = "15/05/2024";  // a business day of the 05/2024 edital's window
@@ -187,6 +188,22 @@ protected:
                "(SELECT MIN(NU_PIS) FROM QMDTBG04_VINCULO_EMPREGATICIO)");
         fs::copy(r + "modelos/importada", r + "modelos/desmarcada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/desmarcada", "desmarcar", "--todos"}), "desmarcar");
+        // A balance request of every unmarked link, answered by the operator: the answer as a file.
+        fs::copy(r + "modelos/desmarcada", r + "modelos/solicitada", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/solicitada", "solicitar-saldo", "--todos"}), "solicitar-saldo");
+        exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "saldos", "--data", "14/05/2024"}), "saldos");
+        for (const auto& e : fs::directory_iterator(r + "conectividade/caixa/entrada/GRS"))
+            if (e.path().extension() == ".dat") fs::copy_file(e.path(), r + "SALDO.txt");
+        {
+            std::ifstream f(r + "SALDO.txt", std::ios::binary);
+            std::stringstream t;
+            t << f.rdbuf();
+            std::string outro = t.str(), curto = t.str();
+            outro.replace(61, 30, std::string(29, '1') + "2");  // an identifier no request carries
+            curto.erase(200, 1);                                 // the second line one byte short
+            std::ofstream(r + "SALDO_OUTRO.txt", std::ios::binary) << outro;
+            std::ofstream(r + "SALDO_CURTO.txt", std::ios::binary) << curto;
+        }
         fs::copy(r + "modelos/importada", r + "modelos/semcoleta", fs::copy_options::recursive);
         Altera(r + "modelos/semcoleta/QUIL/BD/ZEVO.FDB", "DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
         fs::copy(r + "modelos/nova", r + "modelos/protocolos", fs::copy_options::recursive);
@@ -306,6 +323,7 @@ protected:
         case Estado::Fechada: modelo = "fechada"; break;
         case Estado::Processada: modelo = "processada"; break;
         case Estado::Saldos: modelo = "saldos"; break;
+        case Estado::Solicitada: modelo = "solicitada"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
         fs::remove_all(destino + "/QUIL/LOCK", ec);
@@ -458,6 +476,37 @@ const std::vector<Caso>& Casos() {
         {"carregar chave opcao", E::Fechada, {"carregar", "{F}CHAVES.txt", "--tipo", "chave", "--x"}, 2},
         {"carregar chave recusado saida fechada", E::Fechada, {"carregar", "{F}CHAVES_OUTRO.txt", "--tipo", "chave"}, 1,
          nullptr, false, Stdout::PipeFechado},
+        {"carregar saldo", E::Solicitada, {"carregar", "{F}SALDO.txt", "--tipo", "saldo"}, 0, "12 conta(s) gravada(s)"},
+        {"carregar saldo reconhecido", E::Solicitada, {"carregar", "{F}SALDO.txt"}, 0, "Carga do saldo"},
+        {"carregar saldo sem solicitacao", E::Solicitada, {"carregar", "{F}SALDO_OUTRO.txt", "--tipo", "saldo"}, 1,
+         "CT0526"},
+        {"carregar saldo sem solicitacao aceito", E::Solicitada,
+         {"--sim", "carregar", "{F}SALDO_OUTRO.txt", "--tipo", "saldo"}, 0, "12 conta(s) gravada(s)"},
+        {"carregar saldo do movimento confirmado", E::Importada, {"--sim", "carregar", "{F}SALDO.txt", "--tipo", "saldo"},
+         0, "12 conta(s) de trabalhadores do movimento gravada(s)"},
+        {"carregar saldo do movimento sem confirmacao", E::Importada, {"carregar", "{F}SALDO.txt", "--tipo", "saldo"}, 1,
+         "CT0526"},
+        {"carregar saldo recusado", E::Solicitada, {"carregar", "{F}SALDO_CURTO.txt", "--tipo", "saldo"}, 1, "CT0402"},
+        {"carregar saldo inexistente", E::Solicitada, {"carregar", "{F}nao/SALDO.txt", "--tipo", "saldo"}, 1},
+        {"carregar saldo sem QUIL.ini", E::SemIni, {"carregar", "{F}SALDO.txt", "--tipo", "saldo"}, 1},
+        {"carregar saldo banco em uso", E::Solicitada, {"carregar", "{F}SALDO.txt", "--tipo", "saldo"}, 1,
+         "já está aberto", true},
+        {"carregar saldo saida fechada", E::Solicitada, {"carregar", "{F}SALDO.txt", "--tipo", "saldo"}, 1, nullptr,
+         false, Stdout::PipeFechado},
+        {"carregar saldo opcao", E::Solicitada, {"carregar", "{F}SALDO.txt", "--tipo", "saldo", "--x"}, 2},
+        {"solicitar-saldo", E::Desmarcada, {"solicitar-saldo", "--todos"}, 0, "3 empresa(s), 12 trabalhador(es)"},
+        {"solicitar-saldo empresa", E::Desmarcada, {"solicitar-saldo", "--empresa", "1", "10000001000190"}, 0,
+         "1 empresa(s), 4 trabalhador(es)"},
+        {"solicitar-saldo empresa sem trabalhadores", E::Desmarcada,
+         {"solicitar-saldo", "--empresa", "1", "11222333000181"}, 1, "SS0228"},
+        {"solicitar-saldo sem trabalhadores", E::Indices, {"solicitar-saldo", "--todos"}, 1, "SS0116"},
+        {"solicitar-saldo inscricao invalida", E::Desmarcada, {"solicitar-saldo", "--empresa", "1", "123"}, 2},
+        {"solicitar-saldo sem argumento", E::Desmarcada, {"solicitar-saldo"}, 2, "Uso: quilctl solicitar-saldo"},
+        {"solicitar-saldo opcao", E::Desmarcada, {"solicitar-saldo", "--x"}, 2},
+        {"solicitar-saldo sem QUIL.ini", E::SemIni, {"solicitar-saldo", "--todos"}, 1},
+        {"solicitar-saldo banco em uso", E::Desmarcada, {"solicitar-saldo", "--todos"}, 1, "já está aberto", true},
+        {"solicitar-saldo saida fechada", E::Desmarcada, {"solicitar-saldo", "--todos"}, 1, nullptr, false,
+         Stdout::PipeFechado},
         {"relatorio sem nome", E::SemIni, {"relatorio"}, 2, "Uso: quilctl relatorio"},
         {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "x.pdf"}, 2, "Relatório desconhecido"},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
