@@ -386,6 +386,38 @@ TEST_F(JanelaPrincipalTest, ConfirmacaoDeNomePendentePerguntaAntesDeDecidir) {
     EXPECT_EQ(pendentes(), 0);
 }
 
+// "&Relatórios": each report command opens its window or preview, or answers "RE0086" when
+// there is nothing to print.
+TEST_F(JanelaPrincipalTest, RelatoriosDoMenuAbremOuDizemQueNaoHaDados) {
+    TfrmPrincipal janela(db(), arvore_);
+    janela.DefineTabelas(tabelas_);
+    ASSERT_TRUE(janela.Prepara({}));
+    for (const char* acao : {"AlteraoCadastral1", "FolhadePagamento1", "Fechamento1", "ArquivodeSaldo1",
+                             "ArquivoProcessado1"}) {
+        roteiro_.codigos.clear();
+        Dispara(janela, acao);
+        EXPECT_EQ(roteiro_.codigos, std::vector<std::string>{"RE0086"}) << acao;
+    }
+    db().ExecSQL("INSERT INTO QMDTBG18_INCONSISTENCIA_ARQUIVO (NU_INCONSISTENCIA, NU_MENSAGEM, NU_ARQUIVO, "
+                 "NU_INSCRICAO_EMPRESA, NO_EMPREGADO) VALUES (1, 449, 3, '22222222000191', 'MARIA SILVA')");
+    for (const auto& [acao, janelaEsperada] : std::vector<std::pair<const char*, const char*>>{
+             {"Fechamento1", "quil::ui::TQReportPreview Relatório de Inconsistências"},
+             {"Empresa2", "quil::ui::TQReportPreview Relatório de Empresas"},
+             {"Empregado2", "quil::ui::TfrmSelecaoEmpresa Selecionar Empresas"}}) {
+        std::string aberta;
+        QTimer::singleShot(0, [&aberta] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                aberta = std::string(w->metaObject()->className()) + " " + w->windowTitle().toStdString();
+                w->close();
+            }
+        });
+        roteiro_.codigos.clear();
+        Dispara(janela, acao);
+        EXPECT_EQ(aberta, janelaEsperada) << acao;
+        EXPECT_TRUE(roteiro_.codigos.empty()) << acao;
+    }
+}
+
 // "Importar Folha": the background job writes the file, rebuilds the tree on its thread, and
 // the window shows the new registry from its root once the job has ended.
 TEST(JanelaPrincipalImportacao, FolhaImportadaPeloTrabalhoReconstroiAArvore) {
