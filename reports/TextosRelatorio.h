@@ -20,7 +20,10 @@ std::string PisOuVazio(std::string_view texto);
 // The digits of a text as a number (0 when there are none or too many).
 int64_t NumeroDoTexto(std::string_view texto);
 // How many lines of a column largura millimetres wide the text needs in a body font of
-// `pontos` points (a generous estimate: a band sized by it never cuts the text).
+// `pontos` points: measured in the renderer's face when a text-drawing application exists,
+// otherwise a generous estimate (a band sized by it never cuts the text).
 int LinhasEstimadas(std::string_view texto, double largura, double pontos);
+// The estimate from typical character widths alone.
+int LinhasPorLarguras(std::string_view texto, double largura, double pontos);
 
 }  // namespace quil

@@ -3,7 +3,9 @@
 // closing's report, and the empty result.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "core/TIbxUtils.h"
 #include "registry/TInconsistencia.h"
 #include "reports/TRelInconsistencia.h"
+#include "reports/TRenderizador.h"
+#include "reports/TextosRelatorio.h"
 #include "support/BancoTeste.h"
 
 using namespace quil;
@@ -180,10 +184,32 @@ TEST_F(RelatorioInconsistenciaTest, CadaTipoDeArquivoComSuaLinhaEVazioSemAchados
     EXPECT_THROW(TRelInconsistencia(db(), naRescisao), std::invalid_argument);
 }
 
+// A wrapped text's band is as tall as the lines the renderer's face needs; without that face
+// the estimate is never shorter, so that no band cuts its text.
+TEST(LinhasDoTexto, EstimativaNuncaMenorQueAMedida) {
+    static auto app = AplicacaoParaDesenho();
+    const std::string longa = "507 - O campo & não pode ser informado nesta situação: a tela o mantém fechado (na "
+                              "alteração, o PIS, a categoria, a admissão e a opção; a opção igual à admissão desde "
+                              "05/10/1988 nas categorias 1, 3, 4 e 7; o saldo informado pela KORVA).";
+    const std::string nome = "MARIA APARECIDA WANDERLEY DE MOURA MELLO WERNECK MAGALHAES MONTEIRO";
+    for (const std::string& texto : {longa, nome, std::string("11 - Campo não numérico."), std::string("WWWWWWWW")}) {
+        for (double largura : {20.0, 54.0, 94.0}) {
+            const int medida = LinhasEstimadas(texto, largura, 7);
+            EXPECT_GE(LinhasPorLarguras(texto, largura, 7), medida) << texto << " " << largura;
+            EXPECT_GE(medida, 1);
+        }
+    }
+    EXPECT_EQ(LinhasEstimadas("11 - Campo não numérico.", 94, 7), 1);
+    EXPECT_GT(LinhasEstimadas(longa, 94, 7), 2);
+}
+
 TEST_F(RelatorioInconsistenciaTest, MuitosAchadosEmVariasPaginasComOsTitulosEmCada) {
+    static auto app = AplicacaoParaDesenho();  // the bands measured in the renderer's face
     for (int i = 0; i < 150; ++i) {
-        const std::string nome = "TRABALHADOR " + std::to_string(i);
-        Achado a{naFolha, 11, "X", "1", i < 100 ? "10000001000190" : "20000002000180", "EMPREGADOR", "", ""};
+        // Some with a long message and a long name, which take more than one line.
+        const std::string nome = "TRABALHADOR " + std::to_string(i) + (i % 7 ? "" : " DE OLIVEIRA E ALBUQUERQUE NETO");
+        Achado a{naFolha, i % 5 ? 11 : 507, "X", "1", i < 100 ? "10000001000190" : "20000002000180", "EMPREGADOR",
+                 "", ""};
         a.trabalhador = nome.c_str();
         Grava(a);
     }
@@ -202,6 +228,10 @@ TEST_F(RelatorioInconsistenciaTest, MuitosAchadosEmVariasPaginasComOsTitulosEmCa
         for (const auto& t : p.Textos()) linhas += t.rfind("TRABALHADOR ", 0) == 0;
     }
     EXPECT_EQ(linhas, 150);  // each finding once, none lost at a page break
+    if (const char* pasta = std::getenv("QUIL_CAPTURAS")) {
+        std::string erro;
+        EXPECT_TRUE(ExportaPdf(*r.documento, std::string(pasta) + "/inconsistencias.pdf", erro)) << erro;
+    }
 }
 
 TEST_F(RelatorioInconsistenciaTest, FechamentoCarregaUmaVezComOResponsavelCadastrado) {
