@@ -1,5 +1,6 @@
 #include "reports/TRelTrabalhadores.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -21,9 +22,6 @@ constexpr double kAlturaLinha = 4;
 constexpr double kAlturaEmpresa = 6;
 constexpr double kAlturaTitulos = 6;
 constexpr double kEspaco = 1.5;
-// Above this many selected employers the list is not sent to the engine (its IN list is
-// limited); the rows are then narrowed as they are read.
-constexpr size_t kMaximoNaConsulta = 1000;
 
 struct TColuna {
     const char* titulo;
@@ -71,20 +69,22 @@ TRelTrabalhadores::TRelTrabalhadores(TIbxUtils& db, TSelecaoTrabalhadores seleca
 
 TRelTrabalhadores::~TRelTrabalhadores() = default;
 
-std::string TRelTrabalhadores::TextoOrdem(TOrdemEmpresaRel empresa, TOrdemTrabalhadorRel trabalhador) {
-    // Workers without a link (no employer) come after every employer.
-    std::string ordem = empresa == TOrdemEmpresaRel::Inscricao
-                            ? "EMP.NU_TIPO_INSO_EMPRA NULLS LAST, EMP.NU_INSCRICAO NULLS LAST"
-                            : "EMP.NO_RAZAO_SOCIAL NULLS LAST, EMP.NU_TIPO_INSO_EMPRA NULLS LAST, "
-                              "EMP.NU_INSCRICAO NULLS LAST";
-    switch (trabalhador) {
-    case TOrdemTrabalhadorRel::Pis: ordem += ", TRAB.NU_PIS"; break;
-    case TOrdemTrabalhadorRel::Nome: ordem += ", TRAB.NO_EMPREGADO"; break;
-    case TOrdemTrabalhadorRel::Admissao: ordem += ", VINC.DT_ADMISSAO_VINCULO"; break;
-    case TOrdemTrabalhadorRel::Categoria: ordem += ", VINC.NU_CATEGORIA"; break;
+std::string TRelTrabalhadores::OrdemEmpresas(TOrdemEmpresaRel ordem) {
+    return ordem == TOrdemEmpresaRel::Inscricao
+               ? "EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO"
+               : "EMP.NO_RAZAO_SOCIAL, EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO";
+}
+
+std::string TRelTrabalhadores::OrdemTrabalhadores(TOrdemTrabalhadorRel ordem) {
+    std::string texto;
+    switch (ordem) {
+    case TOrdemTrabalhadorRel::Pis: texto = "TRAB.NU_PIS"; break;
+    case TOrdemTrabalhadorRel::Nome: texto = "TRAB.NO_EMPREGADO"; break;
+    case TOrdemTrabalhadorRel::Admissao: texto = "VINC.DT_ADMISSAO_VINCULO"; break;
+    case TOrdemTrabalhadorRel::Categoria: texto = "VINC.NU_CATEGORIA"; break;
     }
     // The rest of the link's key keeps equal values in a stable order.
-    return ordem + ", TRAB.NU_PIS, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO";
+    return texto + ", TRAB.NU_PIS, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO";
 }
 
 bool TRelTrabalhadores::OrdemDoNome(const std::string& nome, TOrdemTrabalhadorRel& ordem) {
@@ -97,76 +97,109 @@ bool TRelTrabalhadores::OrdemDoNome(const std::string& nome, TOrdemTrabalhadorRe
 }
 
 bool TRelTrabalhadores::Carrega() {
-    empresas_.clear();
-    linhas_.clear();
-    nomes_.clear();
-    if (!selecao_.todas && selecao_.inscricoes.empty()) return false;
-
-    std::string sql =
-        "SELECT EMP.NU_TIPO_INSO_EMPRA AS TP_INSCRICAO, EMP.NU_INSCRICAO, EMP.NO_RAZAO_SOCIAL, "
-        "TRAB.NU_PIS AS PIS_EMPREGADO, TRAB.NO_EMPREGADO, TRAB.NU_CTPS AS NU_CTPS_EMPREGADO, "
-        "TRAB.NU_SERIE_CTPS AS NU_SERIE_CTPS_EMPREGADO, TRAB.DT_NASCIMENTO AS DT_NASCIMENTO_EMPREGADO, "
-        "VINC.NU_CATEGORIA AS CATEGORIA, VINC.NU_TIPO_INSO_TMDR AS NU_TIPO_INSO_TMDR_VINCULO, "
-        "VINC.DT_ADMISSAO_VINCULO AS DT_ADMISSAO, VINC.CO_MOVIMENTACAO AS CO_MOVIMENTACAO_VINCULO, "
-        "VINC.DT_OPCAO AS DT_OPCAO_VINCULO, VINC.NU_INSCRICAO_TMDR AS NU_INSCRICAO_TMDR_VINCULO, "
-        "VINC.IC_AVISO_PREVIO, VINC.DT_MOVIMENTACAO_VINCULO "
-        "FROM QMDTBG02_EMPRESA EMP "
-        "INNER JOIN QMDTBG04_VINCULO_EMPREGATICIO VINC "
-        "ON VINC.NU_TIPO_INSO_EMPRA = EMP.NU_TIPO_INSO_EMPRA AND VINC.NU_INSCRICAO = EMP.NU_INSCRICAO "
-        "RIGHT OUTER JOIN QMDTBG03_EMPREGADO TRAB ON VINC.NU_PIS = TRAB.NU_PIS";
-    Parametros parametros;
-    std::unordered_set<int64_t> selecionadas;
-    if (!selecao_.todas) {
-        selecionadas.insert(selecao_.inscricoes.begin(), selecao_.inscricoes.end());
-        if (selecionadas.size() <= kMaximoNaConsulta) {
-            sql += " WHERE EMP.NU_INSCRICAO IN (";
-            bool primeira = true;
-            for (int64_t n : selecionadas) {
-                sql += primeira ? "?" : ", ?";
-                primeira = false;
-                parametros.push_back(Parametro(static_cast<long long>(n)));
-            }
-            sql += ")";
-        }
+    grupos_.clear();
+    lidos_.clear();
+    faixas_ = 0;
+    const std::unordered_set<int64_t> selecionadas(selecao_.inscricoes.begin(), selecao_.inscricoes.end());
+    // Each establishment with links, in the employer order, and how many lines it takes (a
+    // count on the links' key per establishment: no join of the whole registry).
+    db_.Percorre("SELECT EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO, EMP.NO_RAZAO_SOCIAL, "
+                 "(SELECT COUNT(*) FROM QMDTBG04_VINCULO_EMPREGATICIO VINC "
+                 "WHERE VINC.NU_TIPO_INSO_EMPRA = EMP.NU_TIPO_INSO_EMPRA AND VINC.NU_INSCRICAO = EMP.NU_INSCRICAO) "
+                 "AS QUANTIDADE FROM QMDTBG02_EMPRESA EMP ORDER BY " + OrdemEmpresas(selecao_.ordemEmpresa),
+                 {}, [&](const TConjunto& c) {
+                     TGrupo g;
+                     g.numero = c.FieldByName("NU_INSCRICAO").AsInt64();
+                     g.quantidade = static_cast<uint32_t>(c.FieldByName("QUANTIDADE").AsInt64());
+                     // Without the all-employers flag only the listed employers print.
+                     if (g.quantidade == 0 || (!selecao_.todas && !selecionadas.count(g.numero))) return;
+                     g.tipo = c.FieldByName("NU_TIPO_INSO_EMPRA").AsInteger();
+                     g.nome = std::string(Apara(c.FieldByName("NO_RAZAO_SOCIAL").AsString()));
+                     grupos_.push_back(std::move(g));
+                 });
+    if (selecao_.todas) {
+        // The workers without a link come after every employer.
+        auto r = db_.Query("SELECT COUNT(*) AS QUANTIDADE FROM QMDTBG03_EMPREGADO TRAB WHERE NOT EXISTS "
+                           "(SELECT 1 FROM QMDTBG04_VINCULO_EMPREGATICIO VINC WHERE VINC.NU_PIS = TRAB.NU_PIS)");
+        const int64_t semVinculo = r->IsEmpty() ? 0 : r->FieldByName("QUANTIDADE").AsInt64();
+        if (semVinculo > 0) grupos_.push_back({0, 0, {}, 0, static_cast<uint32_t>(semVinculo)});
     }
-    sql += " ORDER BY " + TextoOrdem(selecao_.ordemEmpresa, selecao_.ordem);
+    for (TGrupo& g : grupos_) {
+        g.inicio = static_cast<uint32_t>(faixas_);
+        faixas_ += g.quantidade;
+    }
+    // The first page is drawn at once: its employer's links are read now, so that a failure
+    // to read them is told before any page shows.
+    if (faixas_ > 0) LinhasDoGrupo(0);
+    return faixas_ > 0;
+}
 
-    db_.Percorre(sql, parametros, [&](const TConjunto& c) {
-        const TCampo tipo = c.FieldByName("TP_INSCRICAO");
-        const int64_t numero = c.FieldByName("NU_INSCRICAO").AsInt64();
-        // Without the all-employers flag only the listed employers print (workers without a
-        // link have none, so they stay out too).
-        if (!selecao_.todas && !selecionadas.count(numero)) return;
-        const int t = tipo.IsNull() ? 0 : tipo.AsInteger();
-        if (empresas_.empty() || empresas_.back().tipo != t || empresas_.back().numero != numero)
-            empresas_.push_back({t, numero, std::string(Apara(c.FieldByName("NO_RAZAO_SOCIAL").AsString()))});
+size_t TRelTrabalhadores::GrupoDaFaixa(size_t faixa) const {
+    const auto it = std::upper_bound(grupos_.begin(), grupos_.end(), faixa,
+                                     [](size_t f, const TGrupo& g) { return f < g.inicio; });
+    return static_cast<size_t>(it - grupos_.begin()) - 1;
+}
+
+const TRelTrabalhadores::TLinhasGrupo& TRelTrabalhadores::LinhasDoGrupo(size_t grupo) const {
+    for (size_t i = 0; i < lidos_.size(); ++i) {
+        if (lidos_[i].grupo != grupo) continue;
+        if (i > 0) std::rotate(lidos_.begin(), lidos_.begin() + static_cast<std::ptrdiff_t>(i),
+                               lidos_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return lidos_.front();
+    }
+    const TGrupo& g = grupos_[grupo];
+    const std::string colunas =
+        "SELECT COALESCE(TRAB.NU_PIS, VINC.NU_PIS) AS NU_PIS, TRAB.NO_EMPREGADO, TRAB.NU_CTPS, TRAB.NU_SERIE_CTPS, TRAB.DT_NASCIMENTO, "
+        "VINC.NU_CATEGORIA, VINC.NU_TIPO_INSO_TMDR, VINC.DT_ADMISSAO_VINCULO, VINC.CO_MOVIMENTACAO, VINC.DT_OPCAO, "
+        "VINC.NU_INSCRICAO_TMDR, VINC.IC_AVISO_PREVIO, VINC.DT_MOVIMENTACAO_VINCULO ";
+    const std::string ordem = " ORDER BY " + OrdemTrabalhadores(selecao_.ordem);
+    TLinhasGrupo lido;
+    lido.grupo = grupo;
+    lido.linhas.reserve(g.quantidade);
+    auto le = [&](const TConjunto& c) {
         TLinha l;
-        l.empresa = static_cast<uint32_t>(empresas_.size() - 1);
-        l.pis = c.FieldByName("PIS_EMPREGADO").AsInt64();
-        const std::string nome = std::string(Apara(c.FieldByName("NO_EMPREGADO").AsString()));
-        l.nome = static_cast<uint32_t>(nomes_.size());
+        l.pis = c.FieldByName("NU_PIS").AsInt64();
+        const std::string nomeLido = c.FieldByName("NO_EMPREGADO").AsString();
+        const std::string_view nome = Apara(nomeLido);
+        l.nome = static_cast<uint32_t>(lido.nomes.size());
         l.tamanhoNome = static_cast<uint16_t>(std::min<size_t>(nome.size(), UINT16_MAX));
-        nomes_.append(nome, 0, l.tamanhoNome);
-        Copia(l.ctps, c.FieldByName("NU_CTPS_EMPREGADO").AsString());
-        Copia(l.serie, c.FieldByName("NU_SERIE_CTPS_EMPREGADO").AsString());
-        l.nascimento = Dia(c.FieldByName("DT_NASCIMENTO_EMPREGADO"));
-        const TCampo categoria = c.FieldByName("CATEGORIA");
+        lido.nomes.append(nome.substr(0, l.tamanhoNome));
+        Copia(l.ctps, c.FieldByName("NU_CTPS").AsString());
+        Copia(l.serie, c.FieldByName("NU_SERIE_CTPS").AsString());
+        l.nascimento = Dia(c.FieldByName("DT_NASCIMENTO"));
+        const TCampo categoria = c.FieldByName("NU_CATEGORIA");
         l.categoria = categoria.IsNull() ? -1 : static_cast<int16_t>(categoria.AsInteger());
-        l.tipoTomador = static_cast<int8_t>(c.FieldByName("NU_TIPO_INSO_TMDR_VINCULO").AsInteger());
-        l.admissao = Dia(c.FieldByName("DT_ADMISSAO"));
-        Copia(l.movimento, c.FieldByName("CO_MOVIMENTACAO_VINCULO").AsString());
-        l.opcao = Dia(c.FieldByName("DT_OPCAO_VINCULO"));
-        l.tomador = c.FieldByName("NU_INSCRICAO_TMDR_VINCULO").AsInt64();
+        l.tipoTomador = static_cast<int8_t>(c.FieldByName("NU_TIPO_INSO_TMDR").AsInteger());
+        l.admissao = Dia(c.FieldByName("DT_ADMISSAO_VINCULO"));
+        Copia(l.movimento, c.FieldByName("CO_MOVIMENTACAO").AsString());
+        l.opcao = Dia(c.FieldByName("DT_OPCAO"));
+        l.tomador = c.FieldByName("NU_INSCRICAO_TMDR").AsInt64();
         const TCampo aviso = c.FieldByName("IC_AVISO_PREVIO");
         l.aviso = aviso.IsNull() ? -1 : static_cast<int8_t>(aviso.AsInteger());
         l.movimentacao = Dia(c.FieldByName("DT_MOVIMENTACAO_VINCULO"));
-        linhas_.push_back(l);
-    });
-    linhas_.shrink_to_fit();
-    return !linhas_.empty();
+        lido.linhas.push_back(l);
+    };
+    if (g.tipo == 0 && g.numero == 0) {
+        db_.Percorre(colunas +
+                         "FROM QMDTBG03_EMPREGADO TRAB LEFT JOIN QMDTBG04_VINCULO_EMPREGATICIO VINC "
+                         "ON VINC.NU_PIS = TRAB.NU_PIS WHERE VINC.NU_PIS IS NULL" + ordem,
+                     {}, le);
+    } else {
+        // Every link counted prints, even one whose worker row is missing (its name blank).
+        db_.Percorre(colunas +
+                         "FROM QMDTBG04_VINCULO_EMPREGATICIO VINC "
+                         "LEFT JOIN QMDTBG03_EMPREGADO TRAB ON TRAB.NU_PIS = VINC.NU_PIS "
+                         "WHERE VINC.NU_TIPO_INSO_EMPRA = ? AND VINC.NU_INSCRICAO = ?" + ordem,
+                     {g.tipo, static_cast<long long>(g.numero)}, le);
+    }
+    // A few employers are kept: the pages on view and those around them.
+    constexpr size_t kGruposGuardados = 6;
+    if (lidos_.size() >= kGruposGuardados) lidos_.pop_back();
+    lidos_.insert(lidos_.begin(), std::move(lido));
+    return lidos_.front();
 }
 
-std::vector<std::string> TRelTrabalhadores::Celulas(const TLinha& l) const {
+std::vector<std::string> TRelTrabalhadores::Celulas(const TLinha& l, const std::string& nomes) const {
     std::string carteira;
     const std::string_view ctps = Texto(l.ctps), serie = Texto(l.serie);
     if (l.categoria != 5 && !(ctps.empty() && serie.empty())) carteira = Preenchido(ctps, 7) + "/" + Preenchido(serie, 5);
@@ -180,7 +213,7 @@ std::vector<std::string> TRelTrabalhadores::Celulas(const TLinha& l) const {
             l.categoria < 0 ? std::string() : DigitosComZeros(l.categoria, 2),
             l.pis > 0 ? FormataPIS(DigitosComZeros(l.pis, 11)) : std::string(),
             carteira,
-            nomes_.substr(l.nome, l.tamanhoNome),
+            nomes.substr(l.nome, l.tamanhoNome),
             Data(l.opcao),
             movimentacao,
             Data(l.nascimento),
@@ -191,15 +224,16 @@ std::vector<std::string> TRelTrabalhadores::Celulas(const TLinha& l) const {
 double TRelTrabalhadores::AlturaFaixa(size_t) const { return kAlturaLinha; }
 
 bool TRelTrabalhadores::QuebraAntes(size_t indice) const {
-    return indice > 0 && linhas_[indice].empresa != linhas_[indice - 1].empresa;
+    const size_t g = GrupoDaFaixa(indice);
+    return indice > 0 && grupos_[g].inicio == indice;
 }
 
 double TRelTrabalhadores::AlturaTopo(size_t) const { return kAlturaEmpresa + kAlturaTitulos; }
 
 void TRelTrabalhadores::DesenhaTopo(size_t primeira, TPagina& pagina, double y) const {
     const double x = Esquerda();
-    if (primeira < linhas_.size()) {
-        const TEmpresaRel& e = empresas_[linhas_[primeira].empresa];
+    if (primeira < faixas_) {
+        const TGrupo& e = grupos_[GrupoDaFaixa(primeira)];
         std::string texto;
         if (e.tipo == 0 && e.numero == 0) {
             texto = "SEM VÍNCULO EMPREGATÍCIO";
@@ -219,7 +253,13 @@ void TRelTrabalhadores::DesenhaTopo(size_t primeira, TPagina& pagina, double y) 
 }
 
 void TRelTrabalhadores::DesenhaFaixa(size_t indice, TPagina& pagina, double y) const {
-    const std::vector<std::string> celulas = Celulas(linhas_[indice]);
+    const size_t g = GrupoDaFaixa(indice);
+    const TLinhasGrupo& lido = LinhasDoGrupo(g);
+    const size_t n = indice - grupos_[g].inicio;
+    // The links of an employer changed since the count (not while the report is open in a
+    // single-user program): a line missing from them stays blank.
+    if (n >= lido.linhas.size()) return;
+    const std::vector<std::string> celulas = Celulas(lido.linhas[n], lido.nomes);
     double x = Esquerda();
     size_t i = 0;
     for (const TColuna& c : kColunas) {

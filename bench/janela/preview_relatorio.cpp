@@ -85,11 +85,16 @@ int main(int argc, char** argv) {
     const QPixmap imagem = preview.grab();
     const auto pintado = Relogio::now();
     if (!png.empty()) imagem.save(QString::fromStdString(png));
+    // A jump to the last page: only that page is made.
+    preview.VaiParaPagina(preview.TotalPaginas());
+    const QPixmap ultima = preview.grab();
+    const auto ultimaPintada = Relogio::now();
 
     std::printf("Relatório %s: %d página(s)\n", relatorio->nome.c_str(), preview.TotalPaginas());
     std::printf("  linhas lidas e dispostas:        %.3f s\n", Segundos(inicio, montado));
     std::printf("  janela de visualização aberta:   %.3f s\n", Segundos(montado, aberto));
     std::printf("  primeira página pintada:         %.3f s\n", Segundos(aberto, pintado));
+    std::printf("  salto para a última página:      %.3f s\n", Segundos(pintado, ultimaPintada));
     std::printf("Até a primeira página: %.3f s; pico de memória %ld MB\n", Segundos(inicio, pintado), PicoMemoriaMb());
     TAplicacao::Instancia().Encerra();
     return 0;

@@ -189,12 +189,31 @@ TEST_F(RelatoriosCadastroTest, TrabalhadoresComAsColunasDoVinculo) {
 }
 
 TEST_F(RelatoriosCadastroTest, OrdemSoDeColunasFixas) {
-    EXPECT_EQ(TRelTrabalhadores::TextoOrdem(TOrdemEmpresaRel::Inscricao, TOrdemTrabalhadorRel::Nome),
-              "EMP.NU_TIPO_INSO_EMPRA NULLS LAST, EMP.NU_INSCRICAO NULLS LAST, TRAB.NO_EMPREGADO, TRAB.NU_PIS, "
-              "VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO");
+    EXPECT_EQ(TRelTrabalhadores::OrdemEmpresas(TOrdemEmpresaRel::Inscricao), "EMP.NU_TIPO_INSO_EMPRA, EMP.NU_INSCRICAO");
+    EXPECT_EQ(TRelTrabalhadores::OrdemTrabalhadores(TOrdemTrabalhadorRel::Nome),
+              "TRAB.NO_EMPREGADO, TRAB.NU_PIS, VINC.NU_CATEGORIA, VINC.DT_ADMISSAO_VINCULO");
     TOrdemTrabalhadorRel o{};
     for (const char* nome : {"pis", "nome", "admissao", "categoria"}) EXPECT_TRUE(TRelTrabalhadores::OrdemDoNome(nome, o));
     for (const char* nome : {"", "PIS", "NU_PIS; DROP TABLE X", "data"}) EXPECT_FALSE(TRelTrabalhadores::OrdemDoNome(nome, o));
+}
+
+// The page total comes from the employers' link counts; an employer's links are read when one
+// of its pages is drawn, so a failure then reaches whoever asked for the page.
+TEST_F(RelatoriosCadastroTest, TrabalhadoresLidosQuandoAPaginaEDesenhada) {
+    TResultadoRelatorio r = TRelTrabalhadores::Imprime(db(), {true, {}, TOrdemEmpresaRel::RazaoSocial});
+    ASSERT_TRUE(r.documento);
+    ASSERT_EQ(r.documento->Paginas(), 3);
+    // Pages asked out of order each show their own employer's links.
+    EXPECT_TRUE(r.documento->Pagina(2).Contem("DIRCEU SEM VINCULO"));
+    EXPECT_TRUE(r.documento->Pagina(1).Contem("ANA SILVA"));
+    EXPECT_FALSE(r.documento->Pagina(1).Contem("BEATRIZ ROCHA"));
+
+    TResultadoRelatorio outro = TRelTrabalhadores::Imprime(db(), {true, {}, TOrdemEmpresaRel::RazaoSocial});
+    ASSERT_TRUE(outro.documento);
+    banco_->Desconecta();
+    EXPECT_TRUE(outro.documento->Pagina(0).Contem("BEATRIZ ROCHA"));  // read while loading
+    EXPECT_THROW(outro.documento->Pagina(1), EBancoDados);
+    db();  // attached again for the other tests
 }
 
 TEST_F(RelatoriosCadastroTest, AlteracoesConfirmadasUmaPaginaPorEmpregador) {
