@@ -1,13 +1,20 @@
 // quilctl guia-barras: the identifier, barcode and typeable line of a guide amount and payment
 // date, to check a printed guide against.
+// quilctl guias: the guides issued, listed or printed to PDF (employer guides or the workers'
+// receipts), chosen as in the guide query.
+#include <QGuiApplication>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "cli/Comandos.h"
+#include "cli/Contexto.h"
 #include "core/Formatacao.h"
+#include "core/TIbxUtils.h"
 #include "core/Validacao.h"
 #include "guides/CodigoBarras.h"
+#include "reports/RelatoriosGuias.h"
+#include "reports/TRenderizador.h"
 
 namespace quil::cli {
 
@@ -96,6 +103,94 @@ int GuiaBarras(const std::vector<std::string>& args) {
         return 1;
     return 0;
 }
+
+const char* kAjudaGuias =
+    "Uso: quilctl guias [--linha LINHA]... [--processadas | --informativas] [--pis PIS]\n"
+    "                   [--pdf SAIDA.pdf [--trabalhadores]]\n"
+    "Sem --pdf, lista as guias escolhidas, separadas por tabulação: situação (S processada pela\n"
+    "KORVA, N não), inscrição, razão social, vencimento, valor, trabalhadores e linha digitável.\n"
+    "Com --pdf, escreve as guias dos empregadores (uma página por guia, via da empresa e via do\n"
+    "banco) ou, com --trabalhadores, os comprovantes dos trabalhadores (\"-\" para a saída padrão).\n"
+    "  --linha LINHA     uma guia pela linha digitável, 48 dígitos (repetível)\n"
+    "  --processadas     só as guias processadas pela KORVA\n"
+    "  --informativas    só as guias ainda não processadas\n"
+    "  --pis PIS         só as guias que têm este PIS/PASEP (com --trabalhadores, só os dele)\n"
+    "Saída: 0 listado ou escrito; 1 nenhuma guia, escolha recusada, banco ou arquivo com falha;\n"
+    "2 uso errado.\n";
+
+int Guias(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kAjudaGuias, stdout);
+        return 0;
+    }
+    TFiltrosRelatorio filtros;
+    std::string pdf;
+    bool trabalhadores = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--processadas" || a == "--informativas") {
+            filtros.opcoes[a].emplace_back();
+        } else if (a == "--trabalhadores") {
+            trabalhadores = true;
+        } else if ((a == "--linha" || a == "--pis" || a == "--pdf") && i + 1 < args.size()) {
+            if (a == "--pdf") pdf = args[++i];
+            else filtros.opcoes[a].push_back(args[++i]);
+        } else {
+            std::fprintf(stderr, "Opção desconhecida ou sem valor: %s\n", a.c_str());
+            std::fputs(kAjudaGuias, stderr);
+            return 2;
+        }
+    }
+    if (trabalhadores && pdf.empty()) {
+        std::fputs("--trabalhadores escolhe o documento do --pdf; informe --pdf SAIDA.pdf\n", stderr);
+        return 2;
+    }
+    TSelecaoGuias selecao;
+    std::string erro;
+    if (!LeSelecaoGuias(filtros, selecao, erro)) {
+        std::fprintf(stderr, "%s\n", erro.c_str());
+        return 1;
+    }
+    if (!AbrePrograma()) return 1;
+    TIbxUtils& db = TAplicacao::Instancia().BD();
+    try {
+        if (pdf.empty()) {
+            const auto guias = GuiasSelecionadas(db, selecao);
+            if (guias.empty()) {
+                std::fprintf(stderr, "%s\n", TextoMensagem("GR0087").c_str());
+                return 1;
+            }
+            std::printf("Situação\tInscrição\tRazão Social\tVencimento\tValor\tTrabalhadores\tLinha digitável\n");
+            for (const auto& g : guias)
+                std::printf("%s\t%s\t%s\t%s\t%s\t%d\t%s\n", g.Quitada() ? "S" : "N",
+                            FormataInscricao(g.tipo, g.inscricao).c_str(), g.razaoSocial.c_str(),
+                            DataTela(g.recolhimento).c_str(), FormataValor(g.total).c_str(), g.trabalhadores,
+                            LinhaDigitavelImpressa(g.linha).c_str());
+            return 0;
+        }
+        const auto aplicacao = AplicacaoParaDesenho();
+        TResultadoRelatorio r = trabalhadores ? MontaComprovantes(db, selecao) : MontaGuiasEmpresa(db, selecao);
+        if (!r.documento) {
+            std::fprintf(stderr, "%s\n", (!r.texto.empty() ? r.texto : TextoMensagem(r.codigo)).c_str());
+            return 1;
+        }
+        if (!ExportaPdf(*r.documento, pdf, erro)) {
+            std::fprintf(stderr, "%s\n", erro.c_str());
+            return 1;
+        }
+        if (pdf != "-")
+            std::printf("%d %s em %s\n", r.documento->Paginas(),
+                        trabalhadores ? "comprovante(s) de trabalhador" : "guia(s) de empregador", pdf.c_str());
+        return 0;
+    } catch (const EBancoDados& e) {
+        std::fprintf(stderr, "%s (%s)\n", TextoMensagem("0144").c_str(), e.what());
+        return 1;
+    }
+}
+
+RegistroComando registroGuias("guias", "guias [--linha LINHA]... [--processadas|--informativas] [--pis PIS] "
+                                       "[--pdf SAIDA.pdf [--trabalhadores]]",
+                              "lista as guias emitidas ou as escreve em PDF (empregadores ou trabalhadores)", Guias);
 
 RegistroComando registro("guia-barras", "guia-barras VALOR DD/MM/AAAA [--identificador N]",
                          "mostra identificador, código de barras e linha digitável de uma guia", GuiaBarras);

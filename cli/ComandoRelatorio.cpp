@@ -42,12 +42,15 @@ int Relatorio(const std::vector<std::string>& args) {
     std::string pdf;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool conhecida =
-            a == "--pdf" || std::any_of(relatorio->opcoes.begin(), relatorio->opcoes.end(),
+        const auto opcao = std::find_if(relatorio->opcoes.begin(), relatorio->opcoes.end(),
                                         [&](const TOpcaoRelatorio& o) { return o.nome == a; });
-        if (!conhecida) {
+        if (a != "--pdf" && opcao == relatorio->opcoes.end()) {
             std::fprintf(stderr, "Opção desconhecida para o relatório %s: %s\n", relatorio->nome.c_str(), a.c_str());
             return 2;
+        }
+        if (opcao != relatorio->opcoes.end() && opcao->semValor) {
+            filtros.opcoes[a].emplace_back();
+            continue;
         }
         if (i + 1 >= args.size()) {
             std::fprintf(stderr, "Falta o valor de %s\n", a.c_str());

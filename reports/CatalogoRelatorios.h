@@ -42,6 +42,7 @@ struct TResultadoRelatorio {
 struct TOpcaoRelatorio {
     std::string nome;       // "--empresa"
     std::string descricao;  // "inscrição de um empregador (repetível)"
+    bool semValor = false;  // a switch: given alone, kept with an empty value
 };
 
 struct TDescricaoRelatorio {

@@ -11,7 +11,10 @@
 #include <QSaveFile>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "reports/DesenhoCodigoBarras.h"
 
@@ -118,6 +121,12 @@ std::unique_ptr<QGuiApplication> AplicacaoParaDesenho() {
     static char nome[] = "quilctl";
     static char* argv[] = {nome, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session (cron, ssh) the toolkit would warn on stderr about its runtime folder
+    // before making the same private one itself.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const std::string pasta = "/tmp/runtime-" + std::to_string(getuid());
+        if (mkdir(pasta.c_str(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", pasta.c_str());
+    }
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 

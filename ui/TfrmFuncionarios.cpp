@@ -391,8 +391,7 @@ void TfrmFuncionarios::CriaPaginaFinanceiros(QWidget* pagina) {
     btnOcorrenciaSaldo = new QPushButton(QStringLiteral("&Ocorrência Saldo"), pagina);
     btnOcorrenciaSaldo->setObjectName("btnOcorrenciaSaldo");
     btnOcorrenciaSaldo->setAutoDefault(false);
-    // The balance occurrence report is not in this version: the button says so when pressed.
-    btnOcorrenciaSaldo->setToolTip(QStringLiteral("Relatório de ocorrências de saldo: disponível em versão futura"));
+    btnOcorrenciaSaldo->setToolTip(QStringLiteral("Relatório de ocorrências do arquivo de saldo deste vínculo"));
     btnOcorrenciaSaldo->setStatusTip(btnOcorrenciaSaldo->toolTip());
     botoes->addWidget(btnOcorrenciaSaldo);
     connect(btnOcorrenciaSaldo, &QPushButton::clicked, this, [this] {

@@ -40,6 +40,7 @@
 #include "core/TAplicacao.h"
 #include "core/TMensagens.h"
 #include "files/TTarefaFolha.h"
+#include "guides/TGuiaTrabalhador.h"
 #include "guides/TSimulacao.h"
 #include "registry/TAlteracaoCadastral.h"
 #include "registry/TEmpresa.h"
@@ -52,6 +53,7 @@
 #include "reports/TRelAlteracaoCadastral.h"
 #include "reports/TRelEmpresas.h"
 #include "reports/TRelInconsistencia.h"
+#include "reports/TRelOcorrenciaSaldo.h"
 #include "transmission/TFabricaConectividade.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/ExibeRelatorio.h"
@@ -61,12 +63,17 @@
 #include "ui/TFrameDadosComplementares.h"
 #include "ui/TMedicaoTela.h"
 #include "ui/TModeloArvore.h"
+#include "ui/TQReportPreview.h"
+#include "ui/TfrmConsultaSaldoCarregadoIS.h"
 #include "ui/TfrmFuncionarios.h"
 #include "ui/TfrmLocalizar.h"
 #include "ui/TfrmEmpresas.h"
 #include "ui/TfrmProgImporta.h"
+#include "reports/TREL_Padrao_Recolhimento.h"
+#include "ui/TQReportPreview.h"
 #include "ui/TfrmResponsavel.h"
 #include "ui/TfrmSelecaoEmpresa.h"
+#include "ui/TfrmSelecaoGuias.h"
 #include "ui/TfrmSimulaMovimento.h"
 #include "ui/TfrmSobre.h"
 #include "ui/TfrmSplash.h"
@@ -258,7 +265,7 @@ constexpr DefinicaoAcao kAcoes[] = {
      &TfrmPrincipal::actRetirarParticipaodeMovimentoExecute, Espera::Nao},
     {A::Localizar, "actLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
     {A::ArquivosEnviados, "ArquivosEnviadosKorva1", "Arquivos &Enviados à KORVA", nullptr, Espera::Sim},
-    {A::SaldoCarregado, "SaldoCarregadoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
+    {A::SaldoCarregado, "SaldoCarregadoIS1", "&Saldo Rescisório", &TfrmPrincipal::SaldoCarregadoIS1Click, Espera::Nao},
     {A::ArquivoReenvioRejeitado, "ArquivoReenvioRejeitado1", "Arquivo &Reenvio Rejeitado", nullptr, Espera::Sim},
     {A::RelatorioEmpresa, "Empresa2", "&Empresa", &TfrmPrincipal::Empresa2Click, Espera::Nao},
     {A::RelatorioTrabalhador, "Empregado2", "&Trabalhador", &TfrmPrincipal::Empregado2Click, Espera::Nao},
@@ -271,10 +278,11 @@ constexpr DefinicaoAcao kAcoes[] = {
      &TfrmPrincipal::ArquivodeSaldo1Click, Espera::Nao},
     {A::InconsistenciaGuiasProcessadas, "ArquivoProcessado1", "Arquivo Guias &Processadas na KORVA",
      &TfrmPrincipal::ArquivoProcessado1Click, Espera::Nao},
-    {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", nullptr, Espera::Sim},
+    {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", &TfrmPrincipal::OcorrenciaSaldoClick,
+     Espera::Nao},
     {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação", nullptr,
      Espera::Sim},
-    {A::Guias, "Guias1", "&Guias", nullptr, Espera::Sim},
+    {A::Guias, "Guias1", "&Guias", &TfrmPrincipal::Guias1Click, Espera::Nao},
     {A::CargaGuiasProcessadas, "ArquivoProcessado3", "Guias &Processadas na KORVA", nullptr, Espera::Sim},
     {A::CargaSaldo, "ArquivodeSaldoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
     {A::CargaOcorrenciaChave, "OcorrnciaChaveIdentificao2", "Ocorrência Chave Identificação", nullptr,
@@ -303,7 +311,8 @@ constexpr DefinicaoAcao kAcoes[] = {
      Espera::Nao},
     {A::SimularTodos, "mnSimularTodos", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
     {A::Simulacao, "mnSimulacao", "Simulação", &TfrmPrincipal::SimulacaoClick, Espera::Nao},
-    {A::ImprimirGuia, "mnImprimirGuia", "Imprimir Guia Processada", nullptr, Espera::Sim},
+    {A::ImprimirGuia, "mnImprimirGuia", "Imprimir Guia Processada", &TfrmPrincipal::mnImprimirGuiaClick,
+     Espera::Nao},
     {A::LocalizarContexto, "mnLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
     {A::NovoDesabilitado, "mnNovoDesabilitado", "Novo", nullptr, Espera::Nao},
 };
@@ -579,7 +588,7 @@ void TfrmPrincipal::CriaFrames() {
             if (!SelecionaNo(ultimoNo_)) SelecionaNo(arvore_.NoRaiz());
             silencioso_ = false;
         };
-        f.aoOcorrenciaSaldo = [this] { VersaoFutura(); };
+        f.aoOcorrenciaSaldo = [this] { Comando([this] { OcorrenciaSaldoVinculo(); }); };
     }
 
     frmDadosComplementares1_ = new TFrameDadosComplementares(db_, *trabalhadorComplementar_);
@@ -1386,6 +1395,46 @@ void TfrmPrincipal::actLocalizarExecute() {
     if (SelecionaNo(no)) tv_->expand(modelo_->IndiceDoNo(no));
 }
 
+void TfrmPrincipal::SaldoCarregadoIS1Click() {
+    bool algum;
+    TfrmConsultaSaldoCarregadoIS janela(db_, arvore_, this);
+    {
+        TCursorOcupado ocupado;
+        algum = janela.CarregaEmpresas();
+    }
+    if (!algum) {
+        MostraMensagem("SR0178", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    janela.exec();
+    // Deletions may have unmarked links or rebuilt the tree: the selection's view follows.
+    if (NoSelecionado() == kSemNo) SelecionaNo(arvore_.NoRaiz());
+    AtualizaTela();
+}
+
+void TfrmPrincipal::OcorrenciaSaldoClick() {
+    TResultadoRelatorio r;
+    {
+        TCursorOcupado ocupado;
+        r = TRelOcorrenciaSaldo::Imprime(db_);
+    }
+    MostraRelatorio(this, r);
+}
+
+// The worker screen's button: the occurrences of the link being edited.
+void TfrmPrincipal::OcorrenciaSaldoVinculo() {
+    TRecArvore e;
+    if (!arvore_.EntradaDoNo(NoSelecionado(), e) || e.TipoNo != tnVinculo) return;
+    TResultadoRelatorio r;
+    {
+        TCursorOcupado ocupado;
+        const ChaveVinculo chave = e.Chave();
+        r = TRelOcorrenciaSaldo::Imprime(db_, &chave);
+    }
+    if (!r.documento) MostraMensagem("400419", mtInformacao, kBotoesOK, mbOK);
+    else MostraRelatorio(this, r);
+}
+
 void TfrmPrincipal::NovoTrabalhador() {
     const IdNo no = NoSelecionado();
     TRecArvore e;
@@ -1558,6 +1607,32 @@ void TfrmPrincipal::actIncluirEmpresaExecute() {
     frmEmpresas1_->IniciaInclusao();
 }
 
+
+void TfrmPrincipal::Guias1Click() {
+    TfrmSelecaoGuias filtro(db_, &arvore_, this);
+    filtro.exec();
+}
+
+void TfrmPrincipal::mnImprimirGuiaClick() {
+    const IdNo no = NoSelecionado();
+    TRecArvore e;
+    if (no == kSemNo || !arvore_.EntradaDoNo(no, e) || e.TipoNo != tnVinculo) return;
+    TGuiaTrabalhador guia(db_);
+    guia.Vinculo().Chave = e.Chave();
+    guia.Trabalhador().Pis = std::to_string(e.Pis);
+    {
+        TCursorOcupado ocupado;
+        if (!guia.CarregaGuiaVinculo()) {
+            MostraMensagem("FE0144", mtErro, kBotoesOK, mbOK);
+            return;
+        }
+    }
+    if (guia.QuantidadeRegistros() == 0) {
+        MostraMensagem("FE0434", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    MostraRelatorio(this, TREL_Padrao_Recolhimento::Monta(db_, guia));
+}
 
 void TfrmPrincipal::Sobre1Click() {
     TfrmSobre sobre(textoVersao_, TextoVigencia(true), this);

@@ -177,6 +177,9 @@ public:
     void Fechamento1Click();
     void ArquivodeSaldo1Click();
     void ArquivoProcessado1Click();
+    void SaldoCarregadoIS1Click();
+    void OcorrenciaSaldoClick();
+    void OcorrenciaSaldoVinculo();
     // "Novo › Empresa" (and the responsible frame's "&Nova Empresa"): a new employer under the root.
     void actIncluirEmpresaExecute();
     // F8 and F9 on the selected node: the responsible party, an employer or a link, each in its frame.
@@ -188,6 +191,10 @@ public:
     void Sair1Click();
     void Sobre1Click();
     void SitedaKORVA1Click();
+    // "&Relatórios" › "&Guias": the guide filter, then the guide query.
+    void Guias1Click();
+    // "Imprimir Guia Processada": the worker receipt of the selected link's processed guide.
+    void mnImprimirGuiaClick();
     void AtualizaMenus();
     void AtualizaMenuEditar();
 

@@ -130,6 +130,9 @@ enum class Estado {
     UmaRecusa,         // Importada with one link that ends too long after the payment date
     FolhaRecusada,     // Indices after a refused payroll import: its findings kept
     FechamentoRecusado,  // UmaRecusa after the refused closing (its findings), with a confirmed name change
+    Fechada,           // Importada closed: three guides issued, every link in state 2
+    Processada,        // Fechada with the first employer's guide processed and its links in state 3
+    Saldos,       // Importada with loaded balances, sent files of every kind and a loaded key file
 };
 
 const char* const kRecolhimento = "15/05/2024";  // a business day of the 05/2024 edital's window
@@ -160,6 +163,14 @@ protected:
         setenv("QUIL_TEV_CAMINHO", (r + "conectividade").c_str(), 1);
         exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "certificado", "0199887766000105CERTTESTE1"}),
               "certificado");
+        fs::copy(r + "modelos/importada", r + "modelos/fechada", fs::copy_options::recursive);
+        exige(Roda("quilctl", {"--home", r + "modelos/fechada", "--sim", "fechar"}), "fechar");
+        fs::copy(r + "modelos/fechada", r + "modelos/processada", fs::copy_options::recursive);
+        Altera(r + "modelos/processada/QUIL/BD/ZEVO.FDB",
+               "UPDATE QMDTBG08_GUIA_TOTALIZADORA SET NU_BANCO = 1, NU_AGENCIA = 12345, DT_QUITACAO = '2024-05-16', "
+               "DT_PROCESSAMENTO = '2024-05-18' WHERE NU_INSCRICAO_GUIA = 10000001000190");
+        Altera(r + "modelos/processada/QUIL/BD/ZEVO.FDB",
+               "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET IC_ESTADO_MOVIMENTO = 3 WHERE NU_INSCRICAO = 10000001000190");
         fs::copy(r + "modelos/importada", r + "modelos/umarecusa", fs::copy_options::recursive);
         Altera(r + "modelos/umarecusa/QUIL/BD/ZEVO.FDB",
                "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET DT_MOVIMENTACAO_VINCULO = '2024-07-01' WHERE NU_PIS = "
@@ -182,6 +193,8 @@ protected:
         Altera(r + "modelos/semcoleta/QUIL/BD/ZEVO.FDB", "DELETE FROM QMDTBG01_ABERTURA_RECOLHIMENTO");
         fs::copy(r + "modelos/nova", r + "modelos/protocolos", fs::copy_options::recursive);
         GravaProtocolos(r + "modelos/protocolos/QUIL/BD/ZEVO.FDB");
+        fs::copy(r + "modelos/importada", r + "modelos/saldos", fs::copy_options::recursive);
+        GravaSaldos(r + "modelos/saldos/QUIL/BD/ZEVO.FDB");
 
         // A file refused line after line: hundreds of findings to list.
         TOpcoesGeradorFolha op;
@@ -235,6 +248,48 @@ protected:
         }
         db.Disconnect();
     }
+    // What the balance and sent-file reports read: an account for every link (with a name that
+    // differs from the registry's and situation 2), a sent file of kinds 3, 6 and 7 for the first
+    // employer, and a loaded identification key file.
+    static void GravaSaldos(const std::string& banco) {
+        const std::string empresa = "(SELECT MIN(NU_INSCRICAO) FROM QMDTBG04_VINCULO_EMPREGATICIO)";
+        for (const std::string& sql : std::vector<std::string>{
+                 "INSERT INTO QMDTBG10_CONTA_EMPREGADO_FGTS (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+                 "DT_ADMISSAO_VINCULO, NU_EMPREGADO_KORVA, NO_EMPREGADO, NU_EMPRESA_KORVA, NU_SITUACAO_CONTA_EMPREGADO, "
+                 "NU_SITUACAO_CONTA_EMPRESA, NU_SITUACAO_PIS, VR_SALDO_RESCISORIO, DT_CREDITO_JUROS) "
+                 "SELECT NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, NU_PIS + 1, "
+                 "'NOME NA KORVA', 77, 2, 0, 1, 1234.56, '2024-04-10' FROM QMDTBG04_VINCULO_EMPREGATICIO",
+                 "INSERT INTO QMDTBG13_PROTOCOLO (CO_PROTOCOLO, DT_ENVIO_PROTOCOLO, NU_ARQUIVO, IC_ARQUIVO_VALIDO) "
+                 "VALUES ('12345678901234567890123456789012', '2024-05-20 14:03:27', 3, 'S')",
+                 "INSERT INTO QMDTBG13_PROTOCOLO (CO_PROTOCOLO, DT_ENVIO_PROTOCOLO, NU_ARQUIVO, IC_ARQUIVO_VALIDO) "
+                 "VALUES ('55554444', '2024-05-21 10:00:00', 6, 'S')",
+                 "INSERT INTO QMDTBG13_PROTOCOLO (CO_PROTOCOLO, DT_ENVIO_PROTOCOLO, NU_ARQUIVO, IC_ARQUIVO_VALIDO) "
+                 "VALUES ('98765432', '2024-05-10 08:00:01', 7, 'S')",
+                 "INSERT INTO QMDTBG15_ENVIO_EMPRESA (CO_PROTOCOLO, DT_ENVIO_PROTOCOLO, NU_TIPO_INSCRICAO_ENVIO, "
+                 "NU_INSCRICAO_ENVIO, NU_ENVIO_EMPRESA, NO_RAZAO_SOCIAL, VR_TOTAL_RECOLHIDO, CO_BARRAS_ENVIO_EMPRESA, "
+                 "DT_RECOLHIMENTO_ENVIO_EMPRESA) SELECT P.CO_PROTOCOLO, P.DT_ENVIO_PROTOCOLO, E.NU_TIPO_INSO_EMPRA, "
+                 "E.NU_INSCRICAO, 1, E.NO_RAZAO_SOCIAL, 1000.5, '858700000120345602392003406150001376845123432139', "
+                 "'2024-05-15' FROM QMDTBG13_PROTOCOLO P, QMDTBG02_EMPRESA E WHERE E.NU_INSCRICAO = " + empresa,
+                 "INSERT INTO QMDTBG16_ENVIO_EMPREGADO (CO_PROTOCOLO, DT_ENVIO_PROTOCOLO, NU_TIPO_INSCRICAO_ENVIO, "
+                 "NU_INSCRICAO_ENVIO, NU_PIS_ENVIO, NU_CATEGORIA_ENVIO, DT_ADMISSAO_ENVIO, NU_ENVIO_EMPRESA, "
+                 "NO_EMPREGADO, CO_MOVIMENTACAO, DT_MOVIMENTACAO, VR_TOTAL_RECOLHIDO) SELECT P.CO_PROTOCOLO, "
+                 "P.DT_ENVIO_PROTOCOLO, V.NU_TIPO_INSO_EMPRA, V.NU_INSCRICAO, V.NU_PIS, V.NU_CATEGORIA, "
+                 "V.DT_ADMISSAO_VINCULO, 1, T.NO_EMPREGADO, 'I1', '2024-04-20', 250.125 FROM QMDTBG13_PROTOCOLO P, "
+                 "QMDTBG04_VINCULO_EMPREGATICIO V JOIN QMDTBG03_EMPREGADO T ON T.NU_PIS = V.NU_PIS "
+                 "WHERE P.NU_ARQUIVO IN (3, 7) AND V.NU_INSCRICAO = " + empresa,
+                 "INSERT INTO QMDTBG19_RESPONSAVEL_HMLGO (NU_IDENTIFICADOR_ARQUIVO, NU_TIPO_INSCRICAO_RESPONSA, "
+                 "NU_INSCRICAO_RESPONSAVEL, NO_RAZAO_SOCIAL, IC_ESTADO_HMLGO, CO_MENSAGEM, DE_MENSAGEM) "
+                 "VALUES (1, 1, 10000001000190, 'COMERCIO MODELO 1', '1', '0000', 'ARQUIVO ACATADO')",
+                 "INSERT INTO QMDTBG20_EMPRESA_HMLGO (NU_IDENTIFICADOR_ARQUIVO, NU_LINHA_ARQUIVO_EMPRESA, "
+                 "NU_TIPO_INSCRICAO_EMPRESA, NU_INSCRICAO_EMPRESA, NO_RAZAO_SOCIAL, NU_IDENTIFICADOR_GUIA) "
+                 "VALUES (1, 2, 1, 10000001000190, 'COMERCIO MODELO 1', '00013784512343213')",
+                 "INSERT INTO QMDTBG21_EMPREGADO_HMLGO (NU_IDENTIFICADOR_ARQUIVO, NU_LINHA_ARQUIVO_EMPRESA, "
+                 "NU_LINHA_ARQUIVO_EMPREGADO, NU_PIS, NO_EMPREGADO, NU_CATEGORIA, DT_ADMISSAO, CO_HOMOLOGACAO_KORVA, "
+                 "DT_VALIDADE_GUIA, CO_MENSAGEM) VALUES (1, 2, 3, 11000000006, 'ANA SILVA MARTINS', 1, '2010-01-04', "
+                 "'1234567890123456789012', '2024-06-30', '0000')",
+             })
+            Altera(banco, sql);
+    }
     static void TearDownTestSuite() {
         delete raiz_;
         raiz_ = nullptr;
@@ -259,6 +314,9 @@ protected:
         case Estado::UmaRecusa: modelo = "umarecusa"; break;
         case Estado::FolhaRecusada: modelo = "folharecusada"; break;
         case Estado::FechamentoRecusado: modelo = "fechamentorecusado"; break;
+        case Estado::Fechada: modelo = "fechada"; break;
+        case Estado::Processada: modelo = "processada"; break;
+        case Estado::Saldos: modelo = "saldos"; break;
         }
         fs::copy(raiz_->Caminho() + "modelos/" + modelo, destino, fs::copy_options::recursive);
         fs::remove_all(destino + "/QUIL/LOCK", ec);
@@ -394,6 +452,14 @@ const std::vector<Caso>& Casos() {
         {"simular saida fechada", E::Importada, {"simular", "--detalhe"}, 1, nullptr, false, Stdout::PipeFechado},
         {"simular opcao", E::Importada, {"simular", "--x"}, 2, "Uso: quilctl simular"},
         {"simular vinculo invalido", E::Importada, {"simular", "--vinculo", "1", "x", "1", "1", "1"}, 2},
+
+        {"relatorio lista", E::SemIni, {"relatorio", "--help"}, 0, "Relatórios:"},
+        {"carregar ajuda", E::SemIni, {"carregar", "--help"}, 0, "Tipos:"},
+        {"carregar sem arquivo", E::SemIni, {"carregar"}, 2, "Uso: quilctl carregar"},
+        {"carregar arquivo inexistente", E::Importada, {"carregar", "{F}naoexiste.txt"}, 1, "Arquivo não encontrado"},
+        {"carregar tipo desconhecido", E::Importada, {"carregar", "{F}naoexiste.txt", "--tipo", "xyz"}, 2},
+        {"relatorio sem nome", E::SemIni, {"relatorio"}, 2, "Uso: quilctl relatorio"},
+        {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "x.pdf"}, 2, "Relatório desconhecido"},
         {"desmarcar (sem pergunta)", E::Importada, {"desmarcar", "--todos"}, 0, "desmarcado"},
         {"marcar", E::Importada, {"--sim", "marcar", "--todos"}, 0},
         {"marcar sem responsavel", E::Nova, {"--sim", "marcar", "--todos"}, 1},
@@ -419,6 +485,31 @@ const std::vector<Caso>& Casos() {
         {"guia-barras sem argumento", E::Nova, {"guia-barras"}, 2},
         {"guia-barras saida fechada", E::Nova, {"guia-barras", "10", "15/06/2004"}, 1, nullptr, false,
          Stdout::PipeFechado},
+
+        // Guides issued by a closing, listed and printed.
+        {"guias", E::Fechada, {"guias"}, 0, "N\t10.000.001/0001-90\tCOMERCIO MODELO 1 LTDA\t15/05/2024"},
+        {"guias processadas", E::Processada, {"guias", "--processadas"}, 0, "S\t10.000.001/0001-90"},
+        {"guias pdf", E::Fechada, {"guias", "--pdf", "{F}guias.pdf"}, 0, "3 guia(s) de empregador"},
+        {"guias pdf trabalhadores", E::Processada,
+         {"guias", "--processadas", "--trabalhadores", "--pdf", "{F}comprovantes.pdf"}, 0, "4 comprovante(s)"},
+        {"guias pdf um pis", E::Fechada, {"guias", "--pis", "11000000006", "--trabalhadores", "--pdf", "{F}pis.pdf"},
+         0, "1 comprovante(s)"},
+        {"guias nenhuma", E::Importada, {"guias", "--pdf", "{F}nada.pdf"}, 1, "Nenhum registro encontrado"},
+        {"guias nenhuma processada", E::Fechada, {"guias", "--processadas"}, 1, "GR0087"},
+        {"guias linha invalida", E::Fechada, {"guias", "--linha", "858"}, 1, "Linha digitável inválida"},
+        {"guias pis invalido", E::Fechada, {"guias", "--pis", "11000000007"}, 1, "PIS/PASEP inválido"},
+        {"guias sem QUIL.ini", E::SemIni, {"guias"}, 1, "QUIL.ini"},
+        {"guias banco em uso", E::Fechada, {"guias", "--pdf", "{F}uso.pdf"}, 1, "já está aberto", true},
+        {"guias saida fechada", E::Fechada, {"guias", "--pdf", "-"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"guias lista saida fechada", E::Fechada, {"guias"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"guias opcao", E::Fechada, {"guias", "--x"}, 2, "Uso: quilctl guias"},
+        {"guias trabalhadores sem pdf", E::Fechada, {"guias", "--trabalhadores"}, 2},
+        {"relatorio guias-empresa", E::Processada,
+         {"relatorio", "guias-empresa", "--processadas", "--pdf", "{F}relatorio.pdf"}, 0, "1 página(s)"},
+        {"relatorio comprovantes-trabalhador", E::Fechada,
+         {"relatorio", "comprovantes-trabalhador", "--pis", "11000000006", "--pdf", "{F}rc.pdf"}, 0, "1 página(s)"},
+        {"relatorio guias-empresa nenhuma", E::Fechada,
+         {"relatorio", "guias-empresa", "--processadas", "--pdf", "{F}rn.pdf"}, 1, "GR0087"},
 
         {"fechar", E::Importada, {"--sim", "fechar"}, 0, "Protocolo: "},
         {"fechar sem confirmacao", E::Importada, {"fechar"}, 1, "não confirmado"},
@@ -525,6 +616,71 @@ const std::vector<Caso>& Casos() {
         {"relatorio sem saida", E::Importada, {"relatorio", "empresas"}, 2, "--pdf"},
         {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "{F}rel_vazio.pdf"}, 2,
          "Relatório desconhecido"},
+        // The balance and sent-file reports.
+        {"relatorio ocorrencias-saldo", E::Saldos, {"relatorio", "ocorrencias-saldo", "--pdf", "{F}ocorrencias.pdf"},
+         0, "página(s)"},
+        {"relatorio ocorrencias-saldo sem saldo", E::Importada,
+         {"relatorio", "ocorrencias-saldo", "--pdf", "{F}ocorrencias.pdf"}, 1, "Não há dados para gerar o relatório"},
+        {"relatorio ocorrencias-saldo vinculo", E::Saldos,
+         {"relatorio", "ocorrencias-saldo", "--vinculo", "1:10000001000190:11000000006:1:04/01/2010", "--pdf",
+          "{F}ocorrencias.pdf"}, 0, "1 página(s)"},
+        {"relatorio ocorrencias-saldo vinculo sem ocorrencia", E::Saldos,
+         {"relatorio", "ocorrencias-saldo", "--vinculo", "1:10000001000190:11000000006:1:05/01/2010", "--pdf",
+          "{F}ocorrencias.pdf"}, 1, "Não há ocorrências"},
+        {"relatorio ocorrencias-saldo vinculo invalido", E::Saldos,
+         {"relatorio", "ocorrencias-saldo", "--vinculo", "1:10000001000190:x", "--pdf", "{F}o.pdf"}, 1,
+         "Valor inválido para --vinculo"},
+        {"relatorio saldo-empresa", E::Saldos,
+         {"relatorio", "saldo-empresa", "--empresa", "1:10000001000190", "--ordem", "nome", "--sentido", "desc",
+          "--pdf", "{F}saldo_empresa.pdf"}, 0, "página(s)"},
+        {"relatorio saldo-empresa sem saldo", E::Importada,
+         {"relatorio", "saldo-empresa", "--empresa", "1:10000001000190", "--pdf", "{F}s.pdf"}, 1,
+         "Não há dados para gerar o relatório"},
+        {"relatorio saldo-empresa ordem invalida", E::Saldos,
+         {"relatorio", "saldo-empresa", "--empresa", "1:10000001000190", "--ordem", "cpf", "--pdf", "{F}s.pdf"}, 1,
+         "Valor inválido para --ordem"},
+        {"relatorio saldo-empresa banco em uso", E::Saldos,
+         {"relatorio", "saldo-empresa", "--empresa", "1:10000001000190", "--pdf", "{F}s.pdf"}, 1, "já está aberto",
+         true},
+        {"relatorio saldo-empresa saida fechada", E::Saldos,
+         {"relatorio", "saldo-empresa", "--empresa", "1:10000001000190", "--pdf", "-"}, 1, nullptr, false,
+         Stdout::PipeFechado},
+        {"relatorio saldo-empresa sem QUIL.ini", E::SemIni,
+         {"relatorio", "saldo-empresa", "--empresa", "1:10000001000190", "--pdf", "{F}s.pdf"}, 1},
+        {"relatorio saldo-empresa sem pdf", E::Saldos, {"relatorio", "saldo-empresa", "--empresa", "1:1"}, 2},
+        {"relatorio saldo-empresa opcao", E::Saldos, {"relatorio", "saldo-empresa", "--x", "1", "--pdf", "{F}s.pdf"},
+         2},
+        {"relatorio saldo-trabalhador", E::Saldos,
+         {"relatorio", "saldo-trabalhador", "--vinculo", "1:10000001000190:11000000006:1:04/01/2010", "--pdf",
+          "{F}saldo_trabalhador.pdf"}, 0, "1 página(s)"},
+        {"relatorio saldo-trabalhador conta inexistente", E::Saldos,
+         {"relatorio", "saldo-trabalhador", "--vinculo", "1:10000001000190:11000000006:1:04/01/2010", "--conta", "5",
+          "--pdf", "{F}t.pdf"}, 1, "Não há dados"},
+        {"relatorio chave-identificacao", E::Saldos,
+         {"relatorio", "chave-identificacao", "--arquivo", "1", "--pdf", "{F}chave.pdf"}, 0, "página(s)"},
+        {"relatorio chave-identificacao trabalhadores", E::Saldos,
+         {"relatorio", "chave-identificacao", "--arquivo", "1", "--empresa-linha", "2", "--trabalhador-linha", "3",
+          "--pdf", "{F}chave.pdf"}, 0, "1 página(s)"},
+        {"relatorio chave-identificacao sem arquivo", E::Saldos,
+         {"relatorio", "chave-identificacao", "--arquivo", "9", "--pdf", "{F}chave.pdf"}, 1, "Não há dados"},
+        {"relatorio chave-identificacao trabalhador sem empregador", E::Saldos,
+         {"relatorio", "chave-identificacao", "--arquivo", "1", "--trabalhador-linha", "3", "--pdf", "{F}c.pdf"}, 1,
+         "Valor inválido para --empresa-linha"},
+        {"relatorio arquivos-enviados", E::Saldos,
+         {"relatorio", "arquivos-enviados", "--protocolo", "12345678.90123456.78901234.56789012", "--empresa",
+          "10000001000190", "--pdf", "{F}enviados.pdf"}, 0, "página(s)"},
+        {"relatorio arquivos-enviados retransmissao vazia", E::Saldos,
+         {"relatorio", "arquivos-enviados", "--tipo", "9", "--pdf", "{F}e.pdf"}, 1, "Não há dados"},
+        {"relatorio arquivos-enviados tipo invalido", E::Saldos,
+         {"relatorio", "arquivos-enviados", "--tipo", "6", "--pdf", "{F}e.pdf"}, 1, "Valor inválido para --tipo"},
+        {"relatorio solicitacoes-reenvio", E::Saldos,
+         {"relatorio", "solicitacoes-reenvio", "--pdf", "{F}reenvio.pdf"}, 0, "página(s)"},
+        {"relatorio solicitacoes-reenvio vazio", E::Nova,
+         {"relatorio", "solicitacoes-reenvio", "--pdf", "{F}r.pdf"}, 1, "Não há dados para gerar o relatório"},
+        {"relatorio solicitacoes-saldo", E::Saldos,
+         {"relatorio", "solicitacoes-saldo", "--pdf", "{F}solicitacoes_saldo.pdf"}, 0, "página(s)"},
+        {"relatorio solicitacoes-saldo empresa invalida", E::Saldos,
+         {"relatorio", "solicitacoes-saldo", "--empresa", "x", "--pdf", "{F}r.pdf"}, 1, "Valor inválido"},
     };
     return casos;
 }

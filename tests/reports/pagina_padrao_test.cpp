@@ -186,7 +186,8 @@ TEST(PaginaPadrao, PdfDeCadaMolduraLidoPorOutroLeitor) {
 TEST(PaginaPadrao, PdfQueNaoPodeSerEscritoNaoDeixaArquivo) {
     App();
     PastaTemporaria pasta;
-    Bandas<TRelPadrao> r({5, 5}, {1});  // two pages: the run below is cancelled at the second
+    Bandas<TRelPadrao> r(std::vector<double>(150, 5.0));
+    ASSERT_GE(r.Paginas(), 2);
     std::string erro;
     EXPECT_FALSE(ExportaPdf(r, pasta.Caminho() + "/nao/existe/x.pdf", erro));
     EXPECT_NE(erro.find("Não foi possível"), std::string::npos) << erro;

@@ -29,6 +29,7 @@
 #include "ui/TCursorOcupado.h"
 #include "ui/TFrameConsulta.h"
 #include "ui/TModeloArvore.h"
+#include "ui/TfrmFuncionarios.h"
 #include "ui/TfrmPrincipal.h"
 #include "ui/TfrmSimulaMovimento.h"
 
@@ -238,6 +239,21 @@ TEST_F(JanelaPrincipalTest, MarcarEDesmarcarPelaJanelaMudamModeloEBanco) {
 
 // Tests and tools find the commands by their object names: one action per command, each name
 // once, and the context menus of the Movimento tab built from the commands they name.
+// The balance commands with nothing loaded: each says so instead of opening an empty window.
+TEST_F(JanelaPrincipalTest, SaldoEOcorrenciasSemSaldoCarregado) {
+    TfrmPrincipal janela(db(), arvore_);
+    janela.DefineTabelas(tabelas_);
+    ASSERT_TRUE(janela.Prepara({}));
+    Dispara(janela, "SaldoCarregadoIS1");
+    Dispara(janela, "OcorrenciaSaldo");
+    // The worker screen's button: the selected link has no occurrence.
+    ASSERT_TRUE(janela.SelecionaNo(arvore_.NoVinculo(kMaria)));
+    auto* frame = janela.findChild<TfrmFuncionarios*>("frmFuncionarios1");
+    ASSERT_NE(frame, nullptr);
+    frame->aoOcorrenciaSaldo();
+    EXPECT_EQ(roteiro_.codigos, (std::vector<std::string>{"SR0178", "RE0086", "400419"}));
+}
+
 TEST_F(JanelaPrincipalTest, CadaComandoTemUmaAcaoComNomeProprio) {
     TfrmPrincipal janela(db(), arvore_);
     std::set<QString> nomes;
