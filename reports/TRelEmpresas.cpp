@@ -22,8 +22,8 @@ struct TColuna {
     double largura;
 };
 constexpr TColuna kColunas[] = {
-    {"EMPRESA", 56}, {"ENDEREÇO", 54}, {"INSCRIÇÃO", 27}, {"BAIRRO", 30}, {"CIDADE", 30}, {"CNAE", 11},
-    {"UF", 5},       {"FPAS", 7},      {"SIMPLES", 11},   {"TELEFONE", 20}, {"CEP", 14},
+    {"EMPRESA", 56}, {"ENDEREÇO", 54}, {"INSCRIÇÃO", 27}, {"BAIRRO", 30}, {"CIDADE", 29}, {"CNAE", 11},
+    {"UF", 5},       {"FPAS", 7},      {"SIMPLES", 11},   {"TELEFONE", 21}, {"CEP", 14},
 };
 
 std::string Aparado(const std::string& s) { return std::string(Apara(s)); }

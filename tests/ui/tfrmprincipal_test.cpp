@@ -38,14 +38,16 @@ using namespace quil::ui;
 
 namespace {
 
-// One application object per test program (another test file may have made it already).
+// One application object per test program (another test file may have made it already), kept
+// until the process ends: after a maximised window (the print preview) the toolkit's own
+// teardown at static destruction time faults.
 QApplication& App() {
     if (auto* existente = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existente;
     static int argc = 1;
     static char nome[] = "teste";
     static char* argv[] = {nome, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Answers the dialogs from a script (Yes to questions, OK to the rest when the script is empty).
