@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -55,6 +56,9 @@ public:
 
     std::function<void(int)> aoMudarPagina;
     std::function<void()> aoClicar;
+    // A page that could not be made (a document that reads its rows as its pages are drawn):
+    // the page shows the reason, and this is told once, after the paint.
+    std::function<void(int pagina, const std::exception& erro)> aoFalhar;
 
     void DefineZoom(int zoom) {
         const int atual = PaginaAtual();
@@ -127,7 +131,16 @@ private:
                 cache_.splice(cache_.begin(), cache_, it);
                 return cache_.front().second;
             }
-        cache_.emplace_front(i, documento_.Pagina(i));
+        TPagina pagina;
+        try {
+            pagina = documento_.Pagina(i);
+        } catch (const std::exception& e) {
+            pagina.Texto(15, 30, papel_.largura - 30, 20, "Não foi possível montar esta página: " + std::string(e.what()),
+                         TFonte{10, true})
+                .quebra = true;
+            if (aoFalhar) aoFalhar(i + 1, e);
+        }
+        cache_.emplace_front(i, std::move(pagina));
         if (cache_.size() > 8) cache_.pop_back();
         return cache_.front().second;
     }
@@ -241,6 +254,14 @@ void TQReportPreview::MontaJanela() {
         emit paginaMudou(p);
     };
     visao_->aoClicar = [this] { CliqueNaPagina(); };
+    visao_->aoFalhar = [this](int pagina, const std::exception& e) {
+        RegistraErroLog(e.what(), NomeTipoErro(e));
+        if (falhaAvisada_) return;
+        falhaAvisada_ = true;
+        const QString texto =
+            QStringLiteral("Não foi possível montar a página %1 do relatório:\n%2").arg(pagina).arg(Q(e.what()));
+        QTimer::singleShot(0, this, [this, texto] { QMessageBox::critical(this, QStringLiteral("ZEVO Eletrônica"), texto); });
+    };
     layout->addWidget(visao_, 1);
 
     auto* barraStatus = new QStatusBar(this);
@@ -340,7 +361,15 @@ bool TQReportPreview::ImprimeEm(QPrinter& impressora, int copias, int de, int at
             progresso.setValue(feito);
             progresso.setLabelText(QStringLiteral("%1% Concluído").arg(std::lround(100.0 * feito / passos)));
             QCoreApplication::processEvents();
-            DesenhaPagina(pintor, documento_.Pagina(p - 1), papel, alvo);
+            try {
+                DesenhaPagina(pintor, documento_.Pagina(p - 1), papel, alvo);
+            } catch (const std::exception& e) {
+                RegistraErroLog(e.what(), NomeTipoErro(e));
+                impressora.abort();
+                pintor.end();
+                FalhaImpressao();
+                return false;
+            }
         }
     }
     if (!pintor.end()) {
@@ -390,11 +419,18 @@ bool TQReportPreview::ExportaPara(const QString& arquivo) {
     progresso.setMinimumDuration(500);
     std::string erro;
     TCursorOcupado ocupado;
-    const bool ok = ExportaPdf(documento_, arquivo.toStdString(), erro, [&](int pagina, int) {
-        progresso.setValue(pagina - 1);
-        QCoreApplication::processEvents();
-        return !progresso.wasCanceled();
-    });
+    bool ok = false;
+    try {
+        ok = ExportaPdf(documento_, arquivo.toStdString(), erro, [&](int pagina, int) {
+            progresso.setValue(pagina - 1);
+            QCoreApplication::processEvents();
+            return !progresso.wasCanceled();
+        });
+    } catch (const std::exception& e) {
+        // A page that could not be made: nothing is written.
+        RegistraErroLog(e.what(), NomeTipoErro(e));
+        erro = "Não foi possível montar o relatório: " + std::string(e.what());
+    }
     progresso.setValue(total_);
     if (!ok && erro != "Exportação cancelada.")
         QMessageBox::critical(this, QStringLiteral("Exportar para PDF"), Q(erro));

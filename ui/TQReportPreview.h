@@ -76,6 +76,7 @@ private:
     QAction* acaoMenos_ = nullptr;
     int zoom_ = 70;
     int total_ = 0;
+    bool falhaAvisada_ = false;
 };
 
 // Shows a built report: its preview, or its message when there is nothing to print.

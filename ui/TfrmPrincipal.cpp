@@ -53,10 +53,14 @@
 #include "registry/TResponsavel.h"
 #include "registry/TTrabalhador.h"
 #include "registry/TVinculo.h"
+#include "reports/TRelAlteracaoCadastral.h"
+#include "reports/TRelEmpresas.h"
+#include "reports/TRelInconsistencia.h"
 #include "reports/TRelOcorrenciaSaldo.h"
 #include "guides/TSolicitacaoSaldoRecisorio.h"
 #include "transmission/TFabricaConectividade.h"
 #include "ui/DialogoArquivo.h"
+#include "ui/ExibeRelatorio.h"
 #include "ui/TCursorOcupado.h"
 #include "ui/TFrameAbreMovimento.h"
 #include "ui/TFrameConsulta.h"
@@ -73,6 +77,7 @@
 #include "reports/TREL_Padrao_Recolhimento.h"
 #include "ui/TQReportPreview.h"
 #include "ui/TfrmResponsavel.h"
+#include "ui/TfrmSelecaoEmpresa.h"
 #include "ui/TfrmSelecaoGuias.h"
 #include "ui/TfrmSimulaMovimento.h"
 #include "ui/TfrmSobre.h"
@@ -267,14 +272,17 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::ArquivosEnviados, "ArquivosEnviadosKorva1", "Arquivos &Enviados à KORVA", nullptr, Espera::Sim},
     {A::SaldoCarregado, "SaldoCarregadoIS1", "&Saldo Rescisório", &TfrmPrincipal::SaldoCarregadoIS1Click, Espera::Nao},
     {A::ArquivoReenvioRejeitado, "ArquivoReenvioRejeitado1", "Arquivo &Reenvio Rejeitado", nullptr, Espera::Sim},
-    {A::RelatorioEmpresa, "Empresa2", "&Empresa", nullptr, Espera::Sim},
-    {A::RelatorioTrabalhador, "Empregado2", "&Trabalhador", nullptr, Espera::Sim},
-    {A::RelatorioAlteracaoCadastral, "AlteraoCadastral1", "&Alteração Cadastral", nullptr, Espera::Sim},
-    {A::InconsistenciaFolha, "FolhadePagamento1", "&Folha de Pagamento", nullptr, Espera::Sim},
-    {A::InconsistenciaFechamento, "Fechamento1", "Fe&chamento", nullptr, Espera::Sim},
-    {A::InconsistenciaArquivoSaldo, "ArquivodeSaldo1", "&Arquivo de Saldo &Rescisório", nullptr, Espera::Sim},
-    {A::InconsistenciaGuiasProcessadas, "ArquivoProcessado1", "Arquivo Guias &Processadas na KORVA", nullptr,
-     Espera::Sim},
+    {A::RelatorioEmpresa, "Empresa2", "&Empresa", &TfrmPrincipal::Empresa2Click, Espera::Nao},
+    {A::RelatorioTrabalhador, "Empregado2", "&Trabalhador", &TfrmPrincipal::Empregado2Click, Espera::Nao},
+    {A::RelatorioAlteracaoCadastral, "AlteraoCadastral1", "&Alteração Cadastral",
+     &TfrmPrincipal::AlteraoCadastral1Click, Espera::Nao},
+    {A::InconsistenciaFolha, "FolhadePagamento1", "&Folha de Pagamento", &TfrmPrincipal::FolhadePagamento1Click,
+     Espera::Nao},
+    {A::InconsistenciaFechamento, "Fechamento1", "Fe&chamento", &TfrmPrincipal::Fechamento1Click, Espera::Nao},
+    {A::InconsistenciaArquivoSaldo, "ArquivodeSaldo1", "&Arquivo de Saldo &Rescisório",
+     &TfrmPrincipal::ArquivodeSaldo1Click, Espera::Nao},
+    {A::InconsistenciaGuiasProcessadas, "ArquivoProcessado1", "Arquivo Guias &Processadas na KORVA",
+     &TfrmPrincipal::ArquivoProcessado1Click, Espera::Nao},
     {A::OcorrenciaSaldo, "OcorrenciaSaldo", "&Ocorrência Arquivo Saldo Rescisório", &TfrmPrincipal::OcorrenciaSaldoClick,
      Espera::Nao},
     {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação",
@@ -1176,7 +1184,7 @@ void TfrmPrincipal::ExecutaEmSegundoPlano(TTarefaArquivo& tarefa) {
 }
 
 void TfrmPrincipal::PerguntaRelatorioRecusas() {
-    if (MostraMensagem("FE0224", mtConfirmacao, kBotoesSimNao, mbSim) == mrSim) VersaoFutura();
+    if (MostraMensagem("FE0224", mtConfirmacao, kBotoesSimNao, mbSim) == mrSim) Fechamento1Click();
     else MostraMensagem("FE0400", mtInformacao, kBotoesOK, mbOK);
 }
 
@@ -1336,7 +1344,7 @@ void TfrmPrincipal::btnFechamentoClick() {
         janelaProgresso(progresso, terminou);
     };
     TGanchosRescisorio ganchos;
-    ganchos.MostraRelatorio = [this] { VersaoFutura(); };
+    ganchos.MostraRelatorio = [this] { Fechamento1Click(); };
 
     TResultadoFechamento r;
     {
@@ -1527,7 +1535,7 @@ void TfrmPrincipal::ImportaFolha(const std::string& arquivo) {
         }
         solicitacao.Mostra();
     };
-    tarefa.Ganchos.MostraRelatorio = [this] { VersaoFutura(); };
+    tarefa.Ganchos.MostraRelatorio = [this] { FolhadePagamento1Click(); };
     {
         TCursorOcupado ocupado(ControlesTela());
         ExecutaEmSegundoPlano(tarefa);
@@ -1538,6 +1546,51 @@ void TfrmPrincipal::ImportaFolha(const std::string& arquivo) {
         SelecionaNo(arvore_.NoRaiz());
         AtualizaTela();
     }
+}
+
+// ------------------------------------------------------------------ reports
+
+void TfrmPrincipal::Empresa2Click() {
+    ExibeRelatorio(this, [this] { return TRelEmpresas::Imprime(db_); });
+}
+
+void TfrmPrincipal::Empregado2Click() {
+    TfrmSelecaoEmpresa selecao(db_, this);
+    bool carregou;
+    {
+        TCursorOcupado ocupado;
+        carregou = selecao.Carrega();
+    }
+    if (!carregou) {
+        MostraMensagem("RE0144", mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    // Nothing to select: said rather than a window with an empty grid.
+    if (selecao.QuantidadeEmpresas() == 0) {
+        MostraMensagem("RE0086", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    selecao.exec();
+}
+
+void TfrmPrincipal::AlteraoCadastral1Click() {
+    ExibeRelatorio(this, [this] { return TRelAlteracaoCadastral::Imprime(db_); });
+}
+
+void TfrmPrincipal::FolhadePagamento1Click() {
+    ExibeRelatorio(this, [this] { return TRelInconsistencia::Imprime(db_, naFolha); });
+}
+
+void TfrmPrincipal::Fechamento1Click() {
+    ExibeRelatorio(this, [this] { return TRelInconsistenciaFechamento::Imprime(db_); });
+}
+
+void TfrmPrincipal::ArquivodeSaldo1Click() {
+    ExibeRelatorio(this, [this] { return TRelInconsistencia::Imprime(db_, naCargaSaldo); });
+}
+
+void TfrmPrincipal::ArquivoProcessado1Click() {
+    ExibeRelatorio(this, [this] { return TRelInconsistencia::Imprime(db_, naGuiaProcessada); });
 }
 
 void TfrmPrincipal::ndicesQUILFGTS1Click() {

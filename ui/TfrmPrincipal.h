@@ -167,6 +167,16 @@ public:
     // job rebuilds the tree, which then opens on its first node.
     void ImportaFolha(const std::string& arquivo);
     void ndicesQUILFGTS1Click();
+    // "&Relatórios": the registry reports and the inconsistency reports of each file kind and of
+    // the closing, each in the preview or with its empty-result message.
+    void Empresa2Click();
+    // The employer selection of the worker report, then its order window.
+    void Empregado2Click();
+    void AlteraoCadastral1Click();
+    void FolhadePagamento1Click();
+    void Fechamento1Click();
+    void ArquivodeSaldo1Click();
+    void ArquivoProcessado1Click();
     void SaldoCarregadoIS1Click();
     void OcorrenciaSaldoClick();
     void OcorrenciaSaldoVinculo();

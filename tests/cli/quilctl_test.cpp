@@ -128,6 +128,8 @@ enum class Estado {
     SemColeta,    // Importada with the collection opening deleted (the links stay marked)
     Protocolos,   // Nova with two sent files: one returned and accepted, one waiting
     UmaRecusa,         // Importada with one link that ends too long after the payment date
+    FolhaRecusada,     // Indices after a refused payroll import: its findings kept
+    FechamentoRecusado,  // UmaRecusa after the refused closing (its findings), with a confirmed name change
     Fechada,           // Importada closed: three guides issued, every link in state 2
     Processada,        // Fechada with the first employer's guide processed and its links in state 3
     Saldos,       // Importada with loaded balances, sent files of every kind and a loaded key file
@@ -186,6 +188,18 @@ protected:
         Altera(r + "modelos/umarecusa/QUIL/BD/ZEVO.FDB",
                "UPDATE QMDTBG04_VINCULO_EMPREGATICIO SET DT_MOVIMENTACAO_VINCULO = '2024-07-01' WHERE NU_PIS = "
                "(SELECT MIN(NU_PIS) FROM QMDTBG04_VINCULO_EMPREGATICIO)");
+        fs::copy(r + "modelos/umarecusa", r + "modelos/fechamentorecusado", fs::copy_options::recursive);
+        {
+            const Execucao e = Roda("quilctl", {"--home", r + "modelos/fechamentorecusado", "--sim", "fechar"});
+            ASSERT_FALSE(e.sinal) << e.saida;
+            ASSERT_EQ(e.codigo, 1) << e.saida;
+        }
+        Altera(r + "modelos/fechamentorecusado/QUIL/BD/ZEVO.FDB",
+               "INSERT INTO QMDTBG05_ALTERACAO_CADASTRAL (NU_TIPO_INSO_EMPRA, NU_INSCRICAO, NU_PIS, NU_CATEGORIA, "
+               "DT_ADMISSAO_VINCULO, NU_TIPO_ALTERACAO, NU_EMPREGADO_KORVA_ALT_CDSTL, DE_CONTEUDO_ANTERIOR, "
+               "IC_CONFIRMACAO, NU_EMPRESA_KORVA_ALT_CADASTRAL) SELECT FIRST 1 NU_TIPO_INSO_EMPRA, NU_INSCRICAO, "
+               "NU_PIS, NU_CATEGORIA, DT_ADMISSAO_VINCULO, 406, 70001, 'NOME ANTERIOR', 'S', 555 "
+               "FROM QMDTBG04_VINCULO_EMPREGATICIO");
         fs::copy(r + "modelos/importada", r + "modelos/desmarcada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/desmarcada", "desmarcar", "--todos"}), "desmarcar");
         // A balance request of every unmarked link, answered by the operator: the answer as a file.
@@ -222,6 +236,13 @@ protected:
             if (linha.compare(0, 2, "40") == 0) PoeTexto(linha, folha::r40::Nascimento, "31132024");
             recusada << linha << "\r\n";
         });
+        recusada.close();
+        fs::copy(r + "modelos/indices", r + "modelos/folharecusada", fs::copy_options::recursive);
+        {
+            const Execucao e = Roda("quilctl", {"--home", r + "modelos/folharecusada", "importar", r + "RECUSADA.RE"});
+            ASSERT_FALSE(e.sinal) << e.saida;
+            ASSERT_EQ(e.codigo, 1) << e.saida;
+        }
         fs::create_directories(r + "corrompido");
         std::ofstream(r + "corrompido/IndicesZEVO.zip", std::ios::binary) << "não é um zip";
     }
@@ -320,6 +341,8 @@ protected:
         case Estado::SemColeta: modelo = "semcoleta"; break;
         case Estado::Protocolos: modelo = "protocolos"; break;
         case Estado::UmaRecusa: modelo = "umarecusa"; break;
+        case Estado::FolhaRecusada: modelo = "folharecusada"; break;
+        case Estado::FechamentoRecusado: modelo = "fechamentorecusado"; break;
         case Estado::Fechada: modelo = "fechada"; break;
         case Estado::Processada: modelo = "processada"; break;
         case Estado::Saldos: modelo = "saldos"; break;
@@ -612,6 +635,59 @@ const std::vector<Caso>& Casos() {
         {"protocolos ajuda", E::SemIni, {"protocolos", "--help"}, 0, "Uso: quilctl protocolos"},
         {"protocolos opcao", E::Protocolos, {"protocolos", "--x"}, 2},
 
+        // Reports written to PDF, with the messages of the windows' reports.
+        {"relatorio empresas", E::Importada, {"relatorio", "empresas", "--pdf", "{F}rel_empresas.pdf"}, 0,
+         "empresas: 1 página(s)"},
+        {"relatorio empresas sem empregador", E::Nova, {"relatorio", "empresas", "--pdf", "{F}rel_vazio.pdf"}, 1,
+         "RE0086"},
+        {"relatorio trabalhadores", E::Importada,
+         {"relatorio", "trabalhadores", "--empresa", "10.000.001/0001-90", "--ordem", "nome", "--ordem-empresas",
+          "inscricao", "--pdf", "{F}rel_trabalhadores.pdf"},
+         0, "trabalhadores: 1 página(s)"},
+        {"relatorio trabalhadores todas", E::Importada, {"relatorio", "trabalhadores", "--pdf", "{F}rel_todos.pdf"}, 0,
+         "trabalhadores: 3 página(s)"},
+        {"relatorio trabalhadores empresa sem vinculos", E::Importada,
+         {"relatorio", "trabalhadores", "--empresa", "11222333000181", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0086"},
+        {"relatorio trabalhadores empresa invalida", E::Importada,
+         {"relatorio", "trabalhadores", "--empresa", "1000A", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0508"},
+        {"relatorio trabalhadores ordem desconhecida", E::Importada,
+         {"relatorio", "trabalhadores", "--ordem", "salario", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0509"},
+        {"relatorio trabalhadores ordem de empresas desconhecida", E::Importada,
+         {"relatorio", "trabalhadores", "--ordem-empresas", "cidade", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0510"},
+        {"relatorio trabalhadores opcao desconhecida", E::Importada,
+         {"relatorio", "trabalhadores", "--x", "1", "--pdf", "{F}rel_vazio.pdf"}, 2, "Opção desconhecida"},
+        {"relatorio trabalhadores banco em uso", E::Importada,
+         {"relatorio", "trabalhadores", "--pdf", "{F}rel_vazio.pdf"}, 1, "já está aberto", true},
+        {"relatorio trabalhadores saida fechada", E::Importada, {"relatorio", "trabalhadores", "--pdf", "-"}, 1,
+         nullptr, false, Stdout::PipeFechado},
+        {"relatorio trabalhadores pasta inexistente", E::Importada,
+         {"relatorio", "trabalhadores", "--pdf", "{F}nao/existe/x.pdf"}, 1, "Não foi possível"},
+        {"relatorio alteracoes-cadastrais", E::FechamentoRecusado,
+         {"relatorio", "alteracoes-cadastrais", "--pdf", "{F}rel_alteracoes.pdf"}, 0, "1 página(s)"},
+        {"relatorio alteracoes-cadastrais vazio", E::Importada,
+         {"relatorio", "alteracoes-cadastrais", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0086"},
+        {"relatorio inconsistencias-folha", E::FolhaRecusada,
+         {"relatorio", "inconsistencias-folha", "--pdf", "{F}rel_folha.pdf"}, 0, "inconsistencias-folha: "},
+        {"relatorio inconsistencias-folha vazio", E::Importada,
+         {"relatorio", "inconsistencias-folha", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0086"},
+        {"relatorio inconsistencias-folha banco em uso", E::FolhaRecusada,
+         {"relatorio", "inconsistencias-folha", "--pdf", "{F}rel_vazio.pdf"}, 1, "já está aberto", true},
+        {"relatorio inconsistencias-folha saida fechada", E::FolhaRecusada,
+         {"relatorio", "inconsistencias-folha", "--pdf", "-"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"relatorio inconsistencias-saldo vazio", E::Importada,
+         {"relatorio", "inconsistencias-saldo", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0086"},
+        {"relatorio inconsistencias-guias vazio", E::Importada,
+         {"relatorio", "inconsistencias-guias", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0086"},
+        {"relatorio inconsistencias-fechamento", E::FechamentoRecusado,
+         {"relatorio", "inconsistencias-fechamento", "--pdf", "{F}rel_fechamento.pdf"}, 0, "1 página(s)"},
+        {"relatorio inconsistencias-fechamento vazio", E::Importada,
+         {"relatorio", "inconsistencias-fechamento", "--pdf", "{F}rel_vazio.pdf"}, 1, "RE0086"},
+        {"relatorio inconsistencias-fechamento opcao", E::Importada,
+         {"relatorio", "inconsistencias-fechamento", "--empresa", "1", "--pdf", "{F}rel_vazio.pdf"}, 2},
+        {"relatorio sem QUIL.ini", E::SemIni, {"relatorio", "empresas", "--pdf", "{F}rel_vazio.pdf"}, 1, "QUIL.ini"},
+        {"relatorio sem saida", E::Importada, {"relatorio", "empresas"}, 2, "--pdf"},
+        {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "{F}rel_vazio.pdf"}, 2,
+         "Relatório desconhecido"},
         // The balance and sent-file reports.
         {"relatorio ocorrencias-saldo", E::Saldos, {"relatorio", "ocorrencias-saldo", "--pdf", "{F}ocorrencias.pdf"},
          0, "página(s)"},

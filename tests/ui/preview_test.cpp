@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QThread>
+#include <QTimer>
+#include <stdexcept>
 #include <atomic>
 
 #include "reports/TDocumento.h"
@@ -128,6 +133,56 @@ TEST(Preview, ImpressaoEmArquivoComProgresso) {
     impressora.setOutputFileName(QString::fromStdString(std::string(::testing::TempDir()) + "preview_impressao.pdf"));
     EXPECT_TRUE(janela.ImprimeEm(impressora, 2, 0, 0));
     EXPECT_EQ(doc.construidas.load() >= 6, true);  // two copies of three pages
+}
+
+// A document that reads its rows as pages are drawn may fail on a page: the preview shows the
+// reason on that page and tells it once; printing and the PDF export stop and say so.
+class FalhaNaSegunda : public Contadas {
+public:
+    FalhaNaSegunda() : Contadas(2) {}
+    TPagina Pagina(int i) const override {
+        if (i == 1) throw std::runtime_error("leitura interrompida");
+        return Contadas::Pagina(i);
+    }
+};
+
+TEST(Preview, PaginaQueNaoPodeSerMontadaDizPorQue) {
+    App();
+    FalhaNaSegunda doc;
+    TQReportPreview janela(doc);
+    janela.resize(900, 700);
+    janela.show();
+    std::vector<QString> avisos;
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&avisos] {
+        if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            avisos.push_back(m->text());
+            m->close();
+        }
+    });
+    fecha.start(20);
+    janela.VaiParaPagina(2);
+    janela.grab();
+    janela.VaiParaPagina(1);
+    janela.grab();
+    janela.VaiParaPagina(2);
+    janela.grab();
+    for (int i = 0; i < 20 && avisos.empty(); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(avisos.size(), 1u);  // once, however often the page is drawn
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral("página 2"))) << avisos[0].toStdString();
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral("leitura interrompida")));
+
+    QPrinter impressora;
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(QString::fromStdString(std::string(::testing::TempDir()) + "preview_falha.pdf"));
+    EXPECT_FALSE(janela.ImprimeEm(impressora, 1, 0, 0));
+    const QString pdf = QString::fromStdString(std::string(::testing::TempDir()) + "preview_falha_exportado.pdf");
+    EXPECT_FALSE(janela.ExportaPara(pdf));
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(avisos.size(), 3u);  // the print failure and the export failure were told
 }
 
 }  // namespace

@@ -38,14 +38,16 @@ using namespace quil::ui;
 
 namespace {
 
-// One application object per test program (another test file may have made it already).
+// One application object per test program (another test file may have made it already), kept
+// until the process ends: after a maximised window (the print preview) the toolkit's own
+// teardown at static destruction time faults.
 QApplication& App() {
     if (auto* existente = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existente;
     static int argc = 1;
     static char nome[] = "teste";
     static char* argv[] = {nome, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // Answers the dialogs from a script (Yes to questions, OK to the rest when the script is empty).
@@ -400,6 +402,38 @@ TEST_F(JanelaPrincipalTest, ConfirmacaoDeNomePendentePerguntaAntesDeDecidir) {
     EXPECT_EQ(janela.NoSelecionado(), antonio);
     EXPECT_EQ(arvore_.Texto(antonio), "ANTONIO SOUZA");
     EXPECT_EQ(pendentes(), 0);
+}
+
+// "&Relatórios": each report command opens its window or preview, or answers "RE0086" when
+// there is nothing to print.
+TEST_F(JanelaPrincipalTest, RelatoriosDoMenuAbremOuDizemQueNaoHaDados) {
+    TfrmPrincipal janela(db(), arvore_);
+    janela.DefineTabelas(tabelas_);
+    ASSERT_TRUE(janela.Prepara({}));
+    for (const char* acao : {"AlteraoCadastral1", "FolhadePagamento1", "Fechamento1", "ArquivodeSaldo1",
+                             "ArquivoProcessado1"}) {
+        roteiro_.codigos.clear();
+        Dispara(janela, acao);
+        EXPECT_EQ(roteiro_.codigos, std::vector<std::string>{"RE0086"}) << acao;
+    }
+    db().ExecSQL("INSERT INTO QMDTBG18_INCONSISTENCIA_ARQUIVO (NU_INCONSISTENCIA, NU_MENSAGEM, NU_ARQUIVO, "
+                 "NU_INSCRICAO_EMPRESA, NO_EMPREGADO) VALUES (1, 449, 3, '22222222000191', 'MARIA SILVA')");
+    for (const auto& [acao, janelaEsperada] : std::vector<std::pair<const char*, const char*>>{
+             {"Fechamento1", "quil::ui::TQReportPreview Relatório de Inconsistências"},
+             {"Empresa2", "quil::ui::TQReportPreview Relatório de Empresas"},
+             {"Empregado2", "quil::ui::TfrmSelecaoEmpresa Selecionar Empresas"}}) {
+        std::string aberta;
+        QTimer::singleShot(0, [&aberta] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                aberta = std::string(w->metaObject()->className()) + " " + w->windowTitle().toStdString();
+                w->close();
+            }
+        });
+        roteiro_.codigos.clear();
+        Dispara(janela, acao);
+        EXPECT_EQ(aberta, janelaEsperada) << acao;
+        EXPECT_TRUE(roteiro_.codigos.empty()) << acao;
+    }
 }
 
 // "Importar Folha": the background job writes the file, rebuilds the tree on its thread, and
