@@ -129,7 +129,7 @@ std::vector<std::string> TSolicitacaoReenvio::Linhas(const std::vector<TGuiaReen
     return l;
 }
 
-bool TSolicitacaoReenvio::Solicita(const std::vector<TGuiaReenvio>& lista) {
+bool TSolicitacaoReenvio::Solicita(const std::vector<TGuiaReenvio>& lista, const std::function<void()>& antesDeGerar) {
     LimpaCodigoMensagem();
     TResponsavel r(BD());
     if (!r.CarregaResponsavel()) {
@@ -145,6 +145,7 @@ bool TSolicitacaoReenvio::Solicita(const std::vector<TGuiaReenvio>& lista) {
         DefineCodigoMensagem(codigo);
         return false;
     }
+    if (antesDeGerar) antesDeGerar();
     return gerarArquivo(lista);
 }
 

@@ -5,6 +5,7 @@
 // protocol (kind 6) with one sent-employer row per guide, recorded together.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,8 @@ public:
     // The whole "Solicitar": responsible party, empty list ("0088"), certificate ("0261",
     // "0380"), then gerarArquivo. True when sent and recorded; otherwise CodigoMensagem() (empty
     // when the component asked for silence).
-    bool Solicita(const std::vector<TGuiaReenvio>& lista);
+    // antesDeGerar: told once the checks passed, before the file is written (the screen's "0243").
+    bool Solicita(const std::vector<TGuiaReenvio>& lista, const std::function<void()>& antesDeGerar = {});
     // Writes, sends and records. True only when the protocol and its rows were committed.
     bool gerarArquivo(const std::vector<TGuiaReenvio>& lista);
 
