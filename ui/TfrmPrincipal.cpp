@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "calculation/ManutencaoComplementos.h"
 #include "calculation/RetiraFechamento.h"
@@ -59,6 +61,9 @@
 #include "reports/TRelOcorrenciaSaldo.h"
 #include "guides/TSolicitacaoSaldoRecisorio.h"
 #include "transmission/TFabricaConectividade.h"
+#include "guides/TTarefaRetornoGuia.h"
+#include "reports/CatalogoRelatorios.h"
+#include "ui/TfrmReenvioArqProcessado.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/ExibeRelatorio.h"
 #include "ui/TCursorOcupado.h"
@@ -288,14 +293,15 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::OcorrenciaChaveIdentificacao, "OcorrnciaChaveIdentificao1", "Oco&rrência Chave Identificação",
      &TfrmPrincipal::OcorrenciaChaveClick, Espera::Nao},
     {A::Guias, "Guias1", "&Guias", &TfrmPrincipal::Guias1Click, Espera::Nao},
-    {A::CargaGuiasProcessadas, "ArquivoProcessado3", "Guias &Processadas na KORVA", nullptr, Espera::Sim},
+    {A::CargaGuiasProcessadas, "ArquivoProcessado3", "Guias &Processadas na KORVA",
+     &TfrmPrincipal::CargaGuiasProcessadasClick, Espera::Nao},
     {A::CargaSaldo, "ArquivodeSaldoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
     {A::CargaOcorrenciaChave, "OcorrnciaChaveIdentificao2", "Ocorrência Chave Identificação",
      &TfrmPrincipal::CargaOcorrenciaChaveClick, Espera::Nao},
     {A::CargaIndices, "ndicesQUILFGTS1", "&Índices do FGTS", &TfrmPrincipal::ndicesQUILFGTS1Click, Espera::Nao},
     {A::SolicitarSaldo, "SolicitarArquivodeSaldoIS2", "&Arquivo de Saldo &Rescisório", nullptr, Espera::Sim},
-    {A::SolicitarReenvio, "ReenviodeArquivoProcessado2", "&Reenvio de Guias &Processadas na KORVA", nullptr,
-     Espera::Sim},
+    {A::SolicitarReenvio, "ReenviodeArquivoProcessado2", "&Reenvio de Guias &Processadas na KORVA",
+     &TfrmPrincipal::SolicitarReenvioClick, Espera::Nao},
     {A::FazerBackup, "FazerBackup1", "&Fazer Backup", nullptr, Espera::Sim},
     {A::RestaurarBackup, "RestaurarBackup1", "&Restaurar Backup", nullptr, Espera::Sim},
     {A::RestaurarBackupAntigo, "RestaurarBackupSQL", "Restaurar Backup versão 1.3.3", nullptr, Espera::Sim},
@@ -1695,6 +1701,39 @@ void TfrmPrincipal::SitedaKORVA1Click() {
     QUrl url(QString::fromStdString(TAmbiente::LeValor("SiteKorva")));
     if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) url = QUrl(QString::fromUtf8(SitePadrao()));
     QDesktopServices::openUrl(url);
+}
+
+}  // namespace quil::ui
+
+namespace quil::ui {
+
+void TfrmPrincipal::SolicitarReenvioClick() {
+    const std::unique_ptr<IConectividade> conectividade = TFabricaConectividade::Cria();
+    TfrmReenvioArqProcessado janela(db_, *conectividade, this);
+    janela.exec();
+}
+
+void TfrmPrincipal::CargaGuiasProcessadasClick() {
+    // A local file until the received-files window brings them from the mailbox.
+    const QString arquivo = EscolheArquivo(this, QStringLiteral("Selecione o arquivo de guias processadas"),
+                                           QStringLiteral("Todos os arquivos (*)"), {}, [](const QString& caminho) {
+                                               std::error_code ec;
+                                               return std::filesystem::is_regular_file(caminho.toStdString(), ec);
+                                           });
+    if (arquivo.isEmpty()) return;
+    std::ifstream f(arquivo.toStdString(), std::ios::binary);
+    std::stringstream texto;
+    texto << f.rdbuf();
+    TTarefaRetornoGuia tarefa(db_, texto.str(), &arvore_);
+    tarefa.Ganchos.MostraRelatorio = [this] {
+        if (const TDescricaoRelatorio* r = ProcuraRelatorio("inconsistencias-guias")) MostraRelatorio(this, r->monta({}));
+        else VersaoFutura();
+    };
+    {
+        TCursorOcupado ocupado(ControlesTela());
+        ExecutaEmSegundoPlano(tarefa);
+    }
+    AtualizaTela();
 }
 
 }  // namespace quil::ui

@@ -163,6 +163,8 @@ public:
     void actRetirarParticipaodeMovimentoExecute();
     void actLocalizarExecute();
     void Importar1Click();
+    void SolicitarReenvioClick();
+    void CargaGuiasProcessadasClick();
     // The payroll import of a chosen file: the background job with its progress window; the
     // job rebuilds the tree, which then opens on its first node.
     void ImportaFolha(const std::string& arquivo);

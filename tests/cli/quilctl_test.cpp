@@ -24,7 +24,9 @@
 #include "core/TIbxUtils.h"
 #include "files/GeradorFolha.h"
 #include "files/LeiauteFolha.h"
+#include "guides/CodigoBarras.h"
 #include "support/BancoTeste.h"
+#include "transmission/TCaixaPostal.h"
 #include "transmission/TProtocolo.h"
 
 extern char** environ;
@@ -177,6 +179,19 @@ protected:
             ASSERT_GT(texto.size(), 500u) << "operador_fgts chaves";
             texto.replace(3, 14, "11222333000181");
             std::ofstream(r + "CHAVES_OUTRO.txt", std::ios::binary) << texto;
+        }
+        // The operator's processed-guide return of that closing, and the same cut short.
+        exige(Roda("operador_fgts", {"--pasta", r + "conectividade", "processar"}), "processar");
+        {
+            TCaixaPostal caixa(r + "conectividade");
+            std::vector<TArquivoEntrada> lista;
+            ASSERT_EQ(caixa.ListaEntrada("GRP", lista), TCaixaPostal::Resultado::Ok);
+            ASSERT_FALSE(lista.empty());
+            std::string texto;
+            ASSERT_EQ(caixa.LeEntrada(lista.back().Identificador, texto), TCaixaPostal::Resultado::Ok);
+            std::ofstream(r + "GUIAS.RET", std::ios::binary) << texto;
+            texto.erase(texto.find("\r\n") - 1, 1);
+            std::ofstream(r + "GUIAS_RECUSADO.RET", std::ios::binary) << texto;
         }
         fs::copy(r + "modelos/fechada", r + "modelos/processada", fs::copy_options::recursive);
         Altera(r + "modelos/processada/QUIL/BD/ZEVO.FDB",
@@ -366,6 +381,13 @@ struct Caso {
     bool emUso = false;             // this test process holds the database meanwhile
     Stdout modo = Stdout::Pipe;
 };
+
+// A well-formed typeable line of a guide (or one with a wrong block check digit).
+std::string LinhaReenvio(bool errada = false) {
+    std::string l = FormataLinhaDigitavel(CodigoBarrasGuia(123456, EncodeDate(2024, 5, 15), "12345678901234567"));
+    if (errada) l[11] = l[11] == '9' ? '0' : static_cast<char>(l[11] + 1);
+    return l;
+}
 
 const std::vector<Caso>& Casos() {
     using E = Estado;
@@ -583,6 +605,34 @@ const std::vector<Caso>& Casos() {
         {"relatorio guias-empresa nenhuma", E::Fechada,
          {"relatorio", "guias-empresa", "--processadas", "--pdf", "{F}rn.pdf"}, 1, "GR0087"},
 
+        {"carregar guias", E::Fechada, {"carregar", "{F}GUIAS.RET", "--tipo", "guias"}, 0, "guia(s) de empregador"},
+        {"carregar guias reconhecidas", E::Fechada, {"carregar", "{F}GUIAS.RET"}, 0, "vínculo(s) com guia processada"},
+        {"carregar guias recusadas", E::Fechada, {"carregar", "{F}GUIAS_RECUSADO.RET", "--tipo", "guias"}, 1, "CT0410"},
+        {"carregar guias sem responsavel", E::Nova, {"carregar", "{F}GUIAS.RET", "--tipo", "guias"}, 1, "CT0523"},
+        {"carregar guias inexistente", E::Fechada, {"carregar", "{F}naoexiste.ret", "--tipo", "guias"}, 1,
+         "Arquivo não encontrado"},
+        {"carregar guias banco em uso", E::Fechada, {"carregar", "{F}GUIAS.RET", "--tipo", "guias"}, 1, "já está aberto",
+         true},
+        {"carregar guias saida fechada", E::Fechada, {"carregar", "{F}GUIAS.RET", "--tipo", "guias"}, 1, nullptr, false,
+         Stdout::PipeFechado},
+        {"carregar guias opcao", E::Fechada, {"carregar", "{F}GUIAS.RET", "--tipo", "guias", "--x"}, 2},
+        {"solicitar-reenvio", E::Fechada, {"solicitar-reenvio", "--guia", "1", "10000001000190", "15/05/2024", LinhaReenvio()},
+         0, "Protocolo: "},
+        {"solicitar-reenvio linha errada", E::Fechada,
+         {"solicitar-reenvio", "--guia", "1", "10000001000190", "15/05/2024", LinhaReenvio(true)}, 1, "SP0242"},
+        {"solicitar-reenvio repetida", E::Fechada,
+         {"solicitar-reenvio", "--guia", "1", "10000001000190", "15/05/2024", LinhaReenvio(), "--guia", "1",
+          "10000001000190", "15/05/2024", LinhaReenvio()},
+         1, "SP0471"},
+        {"solicitar-reenvio sem responsavel", E::Nova,
+         {"solicitar-reenvio", "--guia", "1", "10000001000190", "15/05/2024", LinhaReenvio()}, 1},
+        {"solicitar-reenvio banco em uso", E::Fechada,
+         {"solicitar-reenvio", "--guia", "1", "10000001000190", "15/05/2024", LinhaReenvio()}, 1, "já está aberto", true},
+        {"solicitar-reenvio saida fechada", E::Fechada,
+         {"solicitar-reenvio", "--guia", "1", "10000001000190", "15/05/2024", LinhaReenvio()}, 1, nullptr, false,
+         Stdout::PipeFechado},
+        {"solicitar-reenvio sem guia", E::Fechada, {"solicitar-reenvio"}, 2, "Uso: quilctl solicitar-reenvio"},
+        {"solicitar-reenvio opcao", E::Fechada, {"solicitar-reenvio", "--x"}, 2},
         {"fechar", E::Importada, {"--sim", "fechar"}, 0, "Protocolo: "},
         {"fechar sem confirmacao", E::Importada, {"fechar"}, 1, "não confirmado"},
         {"fechar recusado", E::Importada, {"--nao", "fechar"}, 1, "não confirmado"},
