@@ -167,6 +167,8 @@ public:
     // job rebuilds the tree, which then opens on its first node.
     void ImportaFolha(const std::string& arquivo);
     void ndicesQUILFGTS1Click();
+    // "Exibir › Arquivos Enviados à KORVA": the sent-files screen, or "0310" when nothing was sent.
+    void ArquivosEnviadosKorva1Click();
     void SaldoCarregadoIS1Click();
     void OcorrenciaSaldoClick();
     void OcorrenciaSaldoVinculo();
