@@ -297,8 +297,8 @@ void TfrmArquivosEnviadosKv::MontaJanela() {
     cab->addWidget(edtData_, 2, 1);
     cab->addWidget(lblBarras_, 2, 2);
     cab->addWidget(edtBarras_, 2, 3);
-    cab->setColumnStretch(1, 1);
-    cab->setColumnStretch(3, 2);
+    cab->setColumnStretch(1, 2);
+    cab->setColumnStretch(3, 3);
     ld->addLayout(cab);
     pgcDetalhes_ = new QTabWidget(paginaDetalhes);
     pgcDetalhes_->setObjectName("pgcDetalhes");
@@ -314,7 +314,7 @@ void TfrmArquivosEnviadosKv::MontaJanela() {
     sgEmpresa_->setSortingEnabled(true);
     sgEmpresa_->setColumnHidden(0, true);
     sgEmpresa_->setColumnWidth(ceInscricao, 150);
-    sgEmpresa_->setColumnWidth(ceProcessamento, 150);
+    sgEmpresa_->setColumnWidth(ceProcessamento, 175);
     sgEmpresa_->setColumnWidth(ceValor, 120);
     sgEmpresa_->setColumnWidth(ceCodigoBarras, 360);
     le->addWidget(sgEmpresa_);
@@ -622,6 +622,9 @@ void TfrmArquivosEnviadosKv::PreencheCabecalho() {
         // The return date only when one came.
         edtData_->setText(Q(TextoLista(l, clRetorno)));
     }
+    // Long texts read from their start.
+    for (QLineEdit* e : {edtArquivo_, edtCertificado_, edtDataEnvio_, edtProtocolo_, edtData_, edtBarras_})
+        e->setCursorPosition(0);
 }
 
 void TfrmArquivosEnviadosKv::pgcDetalhesChange(int nova) {
