@@ -74,6 +74,7 @@
 #include "ui/TModeloArvore.h"
 #include "ui/TQReportPreview.h"
 #include "ui/TfrmConsultaOcorrenciaChaveIdentificacao.h"
+#include "ui/TfrmArquivosEnviadosKv.h"
 #include "ui/TfrmConsultaSaldoCarregadoIS.h"
 #include "ui/TfrmFuncionarios.h"
 #include "ui/TfrmLocalizar.h"
@@ -274,7 +275,8 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::RetirarFechamento, "actRetirarParticipaodeMovimento", "&Retirar Fechamento",
      &TfrmPrincipal::actRetirarParticipaodeMovimentoExecute, Espera::Nao},
     {A::Localizar, "actLocalizar", "&Localizar", &TfrmPrincipal::actLocalizarExecute, Espera::Nao},
-    {A::ArquivosEnviados, "ArquivosEnviadosKorva1", "Arquivos &Enviados à KORVA", nullptr, Espera::Sim},
+    {A::ArquivosEnviados, "ArquivosEnviadosKorva1", "Arquivos &Enviados à KORVA",
+     &TfrmPrincipal::ArquivosEnviadosKorva1Click, Espera::Nao},
     {A::SaldoCarregado, "SaldoCarregadoIS1", "&Saldo Rescisório", &TfrmPrincipal::SaldoCarregadoIS1Click, Espera::Nao},
     {A::ArquivoReenvioRejeitado, "ArquivoReenvioRejeitado1", "Arquivo &Reenvio Rejeitado", nullptr, Espera::Sim},
     {A::RelatorioEmpresa, "Empresa2", "&Empresa", &TfrmPrincipal::Empresa2Click, Espera::Nao},
@@ -1404,6 +1406,20 @@ void TfrmPrincipal::actLocalizarExecute() {
     if (!achou) return;
     const IdNo no = arvore_.Atual().No;
     if (SelecionaNo(no)) tv_->expand(modelo_->IndiceDoNo(no));
+}
+
+void TfrmPrincipal::ArquivosEnviadosKorva1Click() {
+    bool algum;
+    TfrmArquivosEnviadosKv janela(db_, nullptr, this);
+    {
+        TCursorOcupado ocupado;
+        algum = janela.CarregaLista();
+    }
+    if (!algum) {
+        MostraMensagem("AE0310", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    janela.exec();
 }
 
 void TfrmPrincipal::SaldoCarregadoIS1Click() {

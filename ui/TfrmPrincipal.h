@@ -179,6 +179,8 @@ public:
     void Fechamento1Click();
     void ArquivodeSaldo1Click();
     void ArquivoProcessado1Click();
+    // "Exibir › Arquivos Enviados à KORVA": the sent-files screen, or "0310" when nothing was sent.
+    void ArquivosEnviadosKorva1Click();
     void SaldoCarregadoIS1Click();
     void OcorrenciaSaldoClick();
     void OcorrenciaSaldoVinculo();

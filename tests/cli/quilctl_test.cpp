@@ -193,6 +193,7 @@ protected:
             texto.erase(texto.find("\r\n") - 1, 1);
             std::ofstream(r + "GUIAS_RECUSADO.RET", std::ios::binary) << texto;
         }
+        protocoloFechada_ = LeProtocolo(r + "modelos/fechada/QUIL/BD/ZEVO.FDB");
         fs::copy(r + "modelos/fechada", r + "modelos/processada", fs::copy_options::recursive);
         Altera(r + "modelos/processada/QUIL/BD/ZEVO.FDB",
                "UPDATE QMDTBG08_GUIA_TOTALIZADORA SET NU_BANCO = 1, NU_AGENCIA = 12345, DT_QUITACAO = '2024-05-16', "
@@ -260,6 +261,15 @@ protected:
         }
         fs::create_directories(r + "corrompido");
         std::ofstream(r + "corrompido/IndicesZEVO.zip", std::ios::binary) << "não é um zip";
+    }
+    // The protocol number the closing got from the local mailbox.
+    static std::string LeProtocolo(const std::string& banco) {
+        TIbxUtils db;
+        db.DefineBanco(banco, TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        db.Connect();
+        std::string p = db.Query("SELECT CO_PROTOCOLO FROM QMDTBG13_PROTOCOLO WHERE NU_ARQUIVO = 3")->Field(0).AsString();
+        db.Disconnect();
+        return p;
     }
     static void Altera(const std::string& banco, const std::string& sql) {
         TIbxUtils db;
@@ -370,12 +380,14 @@ protected:
     static std::string Arquivo(const std::string& nome) { return raiz_->Caminho() + nome; }
 
     static inline teste::PastaTemporaria* raiz_ = nullptr;
+    static inline std::string protocoloFechada_;
 };
 
 struct Caso {
     const char* nome;
     Estado estado;
-    std::vector<std::string> args;  // after --home PASTA; "{F}" is replaced by the fixtures folder
+    std::vector<std::string> args;  // after --home PASTA; "{F}" is replaced by the fixtures folder,
+                                    // "{P}" by the protocol of the Fechada state's file
     int saida;
     const char* contem = nullptr;   // a text the output must hold
     bool emUso = false;             // this test process holds the database meanwhile
@@ -738,6 +750,30 @@ const std::vector<Caso>& Casos() {
         {"relatorio sem saida", E::Importada, {"relatorio", "empresas"}, 2, "--pdf"},
         {"relatorio desconhecido", E::Importada, {"relatorio", "naoexiste", "--pdf", "{F}rel_vazio.pdf"}, 2,
          "Relatório desconhecido"},
+        {"enviados", E::Saldos, {"enviados"}, 0, "3\tArquivo de Recolhimento Rescisório\t20/05/2024 14:03:27\t"},
+        {"enviados protocolo", E::Saldos, {"enviados", "--protocolo", "12345678.90123456.78901234.56789012"}, 0,
+         "\t1.000,50\ntrabalhador\t"},
+        {"enviados tipo 6 sem trabalhadores", E::Saldos, {"enviados", "--tipo", "6", "--protocolo", "55554444"}, 0,
+         "\t858700000120345602392003406150001376845123432139\n"},
+        {"enviados nada enviado", E::Nova, {"enviados"}, 1, "Não há arquivos enviados"},
+        {"enviados protocolo desconhecido", E::Saldos, {"enviados", "--protocolo", "1"}, 1, "Protocolo não encontrado"},
+        {"enviados tipo invalido", E::Saldos, {"enviados", "--tipo", "5"}, 2, "Tipo inválido"},
+        {"enviados banco em uso", E::Saldos, {"enviados"}, 1, "já está aberto", true},
+        {"enviados saida fechada", E::Saldos, {"enviados"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"enviados opcao", E::Saldos, {"enviados", "--x"}, 2, "Uso: quilctl enviados"},
+        {"reenviar", E::Fechada, {"--sim", "reenviar", "{P}"}, 0, "Arquivo enviado com sucesso"},
+        {"reenviar sem resposta", E::Fechada, {"reenviar", "{P}"}, 1, "não confirmada"},
+        {"reenviar nada enviado", E::Nova, {"--sim", "reenviar", "12345678"}, 1, "Protocolo não encontrado"},
+        {"reenviar protocolo desconhecido", E::Fechada, {"--sim", "reenviar", "9999.9999"}, 1,
+         "Protocolo não encontrado"},
+        {"reenviar tipo nao 3", E::Protocolos, {"--sim", "reenviar", "98765432"}, 1, "Só o Arquivo de Recolhimento"},
+        {"reenviar sem linhas", E::Saldos, {"--sim", "reenviar", "12345678901234567890123456789012"}, 1,
+         "não está disponível"},
+        {"reenviar banco em uso", E::Fechada, {"--sim", "reenviar", "{P}"}, 1, "já está aberto", true},
+        {"reenviar saida fechada", E::Fechada, {"--sim", "reenviar", "{P}"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"reenviar opcao", E::Fechada, {"reenviar", "--x"}, 2, "Uso: quilctl [--sim] reenviar"},
+        {"reenviar sem protocolo", E::Fechada, {"reenviar"}, 2},
+
         // The balance and sent-file reports.
         {"relatorio ocorrencias-saldo", E::Saldos, {"relatorio", "ocorrencias-saldo", "--pdf", "{F}ocorrencias.pdf"},
          0, "página(s)"},
@@ -816,6 +852,7 @@ TEST_F(QuilctlTest, CadaSubcomandoTerminaComCodigoENuncaPorSinal) {
         std::vector<std::string> args{"--home", pasta};
         for (std::string a : c.args) {
             if (a.rfind("{F}", 0) == 0) a = raiz_->Caminho() + a.substr(3);
+            if (a == "{P}") a = protocoloFechada_;
             args.push_back(a);
         }
         TIbxUtils outro;
