@@ -52,6 +52,7 @@ TfrmConfirmacaoSaldo::TfrmConfirmacaoSaldo(TConfirmacaoSaldo& confirmacao, QWidg
     l->addWidget(botoes);
     Preenche();
     dbgContas_->resizeColumnsToContents();
+    dbgContas_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);  // the name
     resize(680, 360);
 }
 

@@ -16,7 +16,8 @@ namespace quil::ui {
 
 namespace {
 
-QTableView* Grade(QWidget* pai, QStandardItemModel* modelo, const std::vector<std::string>& colunas) {
+// The name column takes the spare width.
+QTableView* Grade(QWidget* pai, QStandardItemModel* modelo, const std::vector<std::string>& colunas, int nome) {
     QStringList titulos;
     for (const auto& c : colunas) titulos << QString::fromStdString(c);
     modelo->setHorizontalHeaderLabels(titulos);
@@ -26,7 +27,7 @@ QTableView* Grade(QWidget* pai, QStandardItemModel* modelo, const std::vector<st
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    g->horizontalHeader()->setSectionResizeMode(nome, QHeaderView::Stretch);
     return g;
 }
 
@@ -51,11 +52,11 @@ TfrmSolicitacaoSaldo::TfrmSolicitacaoSaldo(TIbxUtils& db, IConectividade& conect
     modeloEmpresa_ = new QStandardItemModel(0, 2, this);
     modeloTrabalhador_ = new QStandardItemModel(0, 4, this);
     auto* caixaEmpresa = new QGroupBox(QStringLiteral(" Empresas "), this);
-    dbgEmpresa_ = Grade(caixaEmpresa, modeloEmpresa_, TSelecaoSolicitacaoSaldo::ColunasEmpresa());
+    dbgEmpresa_ = Grade(caixaEmpresa, modeloEmpresa_, TSelecaoSolicitacaoSaldo::ColunasEmpresa(), 1);
     dbgEmpresa_->setObjectName("dbgEmpresa");
     (new QVBoxLayout(caixaEmpresa))->addWidget(dbgEmpresa_);
     auto* caixaTrabalhador = new QGroupBox(QStringLiteral(" Trabalhadores "), this);
-    dbgTrabalhador_ = Grade(caixaTrabalhador, modeloTrabalhador_, TSelecaoSolicitacaoSaldo::ColunasTrabalhador());
+    dbgTrabalhador_ = Grade(caixaTrabalhador, modeloTrabalhador_, TSelecaoSolicitacaoSaldo::ColunasTrabalhador(), 0);
     dbgTrabalhador_->setObjectName("dbgTrabalhador");
     (new QVBoxLayout(caixaTrabalhador))->addWidget(dbgTrabalhador_);
 
