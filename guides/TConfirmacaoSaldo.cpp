@@ -21,7 +21,7 @@ std::vector<std::string> TConfirmacaoSaldo::Linha(int i) const {
     std::snprintf(pis, sizeof pis, "%011lld", static_cast<long long>(c.Pis));
     std::snprintf(categoria, sizeof categoria, "%02d", c.Categoria);
     const std::string nome = c.NomeRegistro.empty() ? c.NomeCadastro : c.NomeRegistro;
-    return {FormataInscricao(c.TipoInscricao, c.Inscricao), pis, nome, DataTela(c.Admissao), categoria,
+    return {FormataInscricao(c.TipoInscricao, c.Inscricao), FormataPIS(pis), nome, DataTela(c.Admissao), categoria,
             c.Marcada ? "X" : ""};
 }
 

@@ -59,7 +59,9 @@
 #include "reports/TRelEmpresas.h"
 #include "reports/TRelInconsistencia.h"
 #include "reports/TRelOcorrenciaSaldo.h"
+#include "guides/TConfirmacaoSaldo.h"
 #include "guides/TSolicitacaoSaldoRecisorio.h"
+#include "guides/TTarefaCargaSaldo.h"
 #include "transmission/TFabricaConectividade.h"
 #include "guides/TTarefaRetornoGuia.h"
 #include "reports/CatalogoRelatorios.h"
@@ -75,6 +77,7 @@
 #include "ui/TQReportPreview.h"
 #include "ui/TfrmConsultaOcorrenciaChaveIdentificacao.h"
 #include "ui/TfrmArquivosEnviadosKv.h"
+#include "ui/TfrmConfirmacaoSaldo.h"
 #include "ui/TfrmConsultaSaldoCarregadoIS.h"
 #include "ui/TfrmFuncionarios.h"
 #include "ui/TfrmLocalizar.h"
@@ -87,6 +90,7 @@
 #include "ui/TfrmSelecaoGuias.h"
 #include "ui/TfrmSimulaMovimento.h"
 #include "ui/TfrmSobre.h"
+#include "ui/TfrmSolicitacaoSaldo.h"
 #include "ui/TfrmSplash.h"
 
 namespace quil::ui {
@@ -297,11 +301,12 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::Guias, "Guias1", "&Guias", &TfrmPrincipal::Guias1Click, Espera::Nao},
     {A::CargaGuiasProcessadas, "ArquivoProcessado3", "Guias &Processadas na KORVA",
      &TfrmPrincipal::CargaGuiasProcessadasClick, Espera::Nao},
-    {A::CargaSaldo, "ArquivodeSaldoIS1", "&Saldo Rescisório", nullptr, Espera::Sim},
+    {A::CargaSaldo, "ArquivodeSaldoIS1", "&Saldo Rescisório", &TfrmPrincipal::ArquivodeSaldoIS1Click, Espera::Nao},
     {A::CargaOcorrenciaChave, "OcorrnciaChaveIdentificao2", "Ocorrência Chave Identificação",
      &TfrmPrincipal::CargaOcorrenciaChaveClick, Espera::Nao},
     {A::CargaIndices, "ndicesQUILFGTS1", "&Índices do FGTS", &TfrmPrincipal::ndicesQUILFGTS1Click, Espera::Nao},
-    {A::SolicitarSaldo, "SolicitarArquivodeSaldoIS2", "&Arquivo de Saldo &Rescisório", nullptr, Espera::Sim},
+    {A::SolicitarSaldo, "SolicitarArquivodeSaldoIS2", "&Arquivo de Saldo &Rescisório",
+     &TfrmPrincipal::SolicitarArquivodeSaldoIS2Click, Espera::Nao},
     {A::SolicitarReenvio, "ReenviodeArquivoProcessado2", "&Reenvio de Guias &Processadas na KORVA",
      &TfrmPrincipal::SolicitarReenvioClick, Espera::Nao},
     {A::FazerBackup, "FazerBackup1", "&Fazer Backup", nullptr, Espera::Sim},
@@ -1423,18 +1428,84 @@ void TfrmPrincipal::ArquivosEnviadosKorva1Click() {
 }
 
 void TfrmPrincipal::SaldoCarregadoIS1Click() {
+    if (!ConsultaSaldo()) {
+        MostraMensagem("SR0178", mtInformacao, kBotoesOK, mbOK);
+        return;
+    }
+    // Deletions may have unmarked links or rebuilt the tree: the selection's view follows.
+    if (NoSelecionado() == kSemNo) SelecionaNo(arvore_.NoRaiz());
+    AtualizaTela();
+}
+
+bool TfrmPrincipal::ConsultaSaldo() {
     bool algum;
     TfrmConsultaSaldoCarregadoIS janela(db_, arvore_, this);
     {
         TCursorOcupado ocupado;
         algum = janela.CarregaEmpresas();
     }
+    if (algum) janela.exec();
+    return algum;
+}
+
+void TfrmPrincipal::SolicitarArquivodeSaldoIS2Click() {
+    const std::unique_ptr<IConectividade> conectividade = TFabricaConectividade::Cria();
+    TfrmSolicitacaoSaldo janela(db_, *conectividade, this);
+    bool algum = false;
+    {
+        TCursorOcupado ocupado;
+        algum = arvore_.Quantidade() > 1 && janela.Carrega();
+    }
     if (!algum) {
-        MostraMensagem("SR0178", mtInformacao, kBotoesOK, mbOK);
+        MostraMensagem("SS0088", mtInformacao, kBotoesOK, mbOK);
         return;
     }
     janela.exec();
-    // Deletions may have unmarked links or rebuilt the tree: the selection's view follows.
+}
+
+// Until the received-files screen exists, the file comes from a local folder.
+void TfrmPrincipal::ArquivodeSaldoIS1Click() {
+    const QString arquivo = EscolheArquivo(
+        this, QStringLiteral("Selecione o arquivo de saldo rescisório"),
+        QStringLiteral("Arquivos de texto (*.txt *.TXT);;Todos os arquivos (*)"), {},
+        [](const QString& caminho) { return QFileInfo(caminho).isFile(); });
+    if (arquivo.isEmpty()) return;
+    CarregaSaldoArquivo(arquivo.toStdString());
+}
+
+void TfrmPrincipal::CarregaSaldoArquivo(const std::string& arquivo) {
+    QFile f(QString::fromStdString(arquivo));
+    if (!f.open(QIODevice::ReadOnly)) {
+        MostraMensagem("CT0151", mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    const QByteArray texto = f.readAll();
+    // A local file has no generation date of the mailbox: its own date stands for it.
+    const QDate data = QFileInfo(f).lastModified().date();
+    TGanchosCargaSaldo ganchos;
+    ganchos.ConfirmaContas = [this](std::vector<TContaCarregada>& contas) {
+        TConfirmacaoSaldo confirmacao(db_, arvore_, contas);
+        TfrmConfirmacaoSaldo janela(confirmacao, this);
+        janela.exec();
+        return confirmacao.Salvo();
+    };
+    ganchos.ConsultaSaldo = [this] { ConsultaSaldo(); };
+    const EsperaTarefa janelaProgresso = TfrmProgImporta::Espera(this);
+    const EsperaTarefa espera = [this, &janelaProgresso](TProgressoCompartilhado& progresso,
+                                                         const std::function<bool()>& terminou) {
+        tarefaEmCurso_ = silencioso_ = true;
+        struct Fim {
+            TfrmPrincipal* j;
+            ~Fim() { j->tarefaEmCurso_ = j->silencioso_ = false; }
+        } fim{this};
+        janelaProgresso(progresso, terminou);
+    };
+    {
+        TCursorOcupado ocupado(ControlesTela());
+        CarregaSaldo(db_, arvore_, std::string(texto.constData(), static_cast<size_t>(texto.size())),
+                     data.isValid() ? EncodeDate(data.year(), data.month(), data.day()) : Hoje(), espera, ganchos);
+    }
+    // The load moved the tree's entries (account situations, confirmed links, a rebuilt tree).
     if (NoSelecionado() == kSemNo) SelecionaNo(arvore_.NoRaiz());
     AtualizaTela();
 }

@@ -182,6 +182,15 @@ public:
     // "Exibir › Arquivos Enviados à KORVA": the sent-files screen, or "0310" when nothing was sent.
     void ArquivosEnviadosKorva1Click();
     void SaldoCarregadoIS1Click();
+    // The balance query window, shown when there are balances; answers whether it was shown.
+    bool ConsultaSaldo();
+    // "&Solicitar › &Arquivo de Saldo &Rescisório": the balance request window ("SS0088" when
+    // there is no link to offer).
+    void SolicitarArquivodeSaldoIS2Click();
+    // "&Carga › &Saldo Rescisório": a local balance load file run by job kind 2, whose finishing
+    // step asks for the confirmation of accounts of links in the collection.
+    void ArquivodeSaldoIS1Click();
+    void CarregaSaldoArquivo(const std::string& arquivo);
     void OcorrenciaSaldoClick();
     void OcorrenciaSaldoVinculo();
     // "Oco&rrência Chave Identificação": the query screen of the loaded identification-key files.
