@@ -67,15 +67,18 @@ bool TArquivosDisponiveis::ConfereCertificado(std::string& codigo) {
 
 TArquivosDisponiveis::Listagem TArquivosDisponiveis::CarregaDisponiveis() {
     arquivos_.clear();
-    std::string codigo;
-    if (!ConfereCertificado(codigo)) return Listagem::Certificado;
+    codigo_.clear();
+    if (!ConfereCertificado(codigo_)) return Listagem::Certificado;
     const std::string caixa = TipoCaixaRecebido(tipo_);
     if (caixa.empty()) return Listagem::Nenhum;
     std::vector<TArquivoDisponivel> lista;
     const int32_t retorno = conectividade_.ConsultarQUIL(lista, caixa, 2, CaixaEntrada);
     const TResultadoMensagem r = TRetornoConectividade::Consulta(retorno);
     if (r.Nenhum) return Listagem::Nenhum;
-    if (!r.Sucesso) return Listagem::Falha;
+    if (!r.Sucesso) {
+        codigo_ = r.Codigo;
+        return Listagem::Falha;
+    }
     // An answer 0 without rows means nothing waits, as 999 does.
     if (lista.empty()) return Listagem::Nenhum;
     arquivos_ = std::move(lista);

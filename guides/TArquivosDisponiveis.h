@@ -67,6 +67,8 @@ public:
     // emptied on anything but Arquivos.
     Listagem CarregaDisponiveis();
     const std::vector<TArquivoDisponivel>& Arquivos() const { return arquivos_; }
+    // Message code of the last listing ("0259", "0261", "0380"); empty after Arquivos or Nenhum.
+    const std::string& Codigo() const { return codigo_; }
 
     struct TImportacao {
         enum class Desfecho {
@@ -98,6 +100,7 @@ private:
     int32_t tipoInscricao_;
     int64_t inscricao_;
     std::vector<TArquivoDisponivel> arquivos_;
+    std::string codigo_;
 };
 
 }  // namespace quil
