@@ -13,7 +13,8 @@ struct TCarga {
     std::string tipo;       // value of --tipo
     std::string descricao;  // one line, Portuguese
     // Loads the received text (the whole file) generated on the given date; prints the outcome
-    // and answers the exit code (0 loaded, 1 refused or failed).
+    // and answers the exit code (0 loaded, 1 refused or failed). quilctl receber takes a file out
+    // of the mailbox on 0, so 0 means loaded (for a rejected-resend answer: its rejections recorded).
     std::function<int(const std::string& texto, TDateTime geracao, const std::vector<std::string>& opcoes)> carrega;
     // Whether the text looks like this kind of file, for carregar without --tipo.
     std::function<bool(const std::string& primeiraLinha)> reconhece;

@@ -68,7 +68,11 @@ void TTarefaRetornoGuia::Finaliza() {
 
 TResultadoRetornoGuia CarregaRetornoGuias(const std::string& texto, const EsperaTarefa& espera, TArvore* arvore,
                                           const TGanchosRetornoGuia& ganchos, bool mostraMensagens) {
-    TIbxUtils& db = TAplicacao::Instancia().BD();
+    return CarregaRetornoGuias(TAplicacao::Instancia().BD(), texto, espera, arvore, ganchos, mostraMensagens);
+}
+
+TResultadoRetornoGuia CarregaRetornoGuias(TIbxUtils& db, const std::string& texto, const EsperaTarefa& espera,
+                                          TArvore* arvore, const TGanchosRetornoGuia& ganchos, bool mostraMensagens) {
     TTarefaRetornoGuia t(db, texto, arvore);
     t.Ganchos = ganchos;
     t.MostraMensagens = mostraMensagens;

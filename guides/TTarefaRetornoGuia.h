@@ -64,5 +64,8 @@ struct TResultadoRetornoGuia {
 // Runs job kind 4 over the received text on the application's database.
 TResultadoRetornoGuia CarregaRetornoGuias(const std::string& texto, const EsperaTarefa& espera, TArvore* arvore,
                                           const TGanchosRetornoGuia& ganchos = {}, bool mostraMensagens = true);
+TResultadoRetornoGuia CarregaRetornoGuias(TIbxUtils& db, const std::string& texto, const EsperaTarefa& espera,
+                                          TArvore* arvore, const TGanchosRetornoGuia& ganchos = {},
+                                          bool mostraMensagens = true);
 
 }  // namespace quil

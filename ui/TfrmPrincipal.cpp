@@ -64,8 +64,13 @@
 #include "guides/TTarefaCargaSaldo.h"
 #include "transmission/TFabricaConectividade.h"
 #include "guides/TTarefaRetornoGuia.h"
+#include "guides/TTarefaCargaSaldo.h"
 #include "reports/CatalogoRelatorios.h"
 #include "ui/TfrmReenvioArqProcessado.h"
+#include "ui/TfrmArquivosDisponiveis.h"
+#include "guides/TArquivosDisponiveis.h"
+#include "transmission/TCertificado.h"
+#include "transmission/TRetornoConectividade.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/ExibeRelatorio.h"
 #include "ui/TCursorOcupado.h"
@@ -312,7 +317,7 @@ constexpr DefinicaoAcao kAcoes[] = {
     {A::FazerBackup, "FazerBackup1", "&Fazer Backup", nullptr, Espera::Sim},
     {A::RestaurarBackup, "RestaurarBackup1", "&Restaurar Backup", nullptr, Espera::Sim},
     {A::RestaurarBackupAntigo, "RestaurarBackupSQL", "Restaurar Backup versão 1.3.3", nullptr, Espera::Sim},
-    {A::ReceberArquivos, "ReceberArquivos1", "Rece&ber Arquivos", nullptr, Espera::Sim},
+    {A::ReceberArquivos, "ReceberArquivos1", "Rece&ber Arquivos", &TfrmPrincipal::ReceberArquivos1Click, Espera::Nao},
     {A::Ajuda, "Ajuda2", "&Ajuda", nullptr, Espera::Nao},
     {A::SiteKorva, "SitedaKORVA1", "Site da &KORVA", &TfrmPrincipal::SitedaKORVA1Click, Espera::Nao},
     {A::Sobre, "Sobre1", "&Sobre ...", &TfrmPrincipal::Sobre1Click, Espera::Nao},
@@ -1533,29 +1538,7 @@ void TfrmPrincipal::OcorrenciaChaveClick() {
     janela.exec();
 }
 
-// Until the received-files screen exists, the file comes from a local folder.
-void TfrmPrincipal::CargaOcorrenciaChaveClick() {
-    const QString arquivo = EscolheArquivo(
-        this, QStringLiteral("Selecione o arquivo de ocorrências da chave de identificação"),
-        QStringLiteral("Arquivos de texto (*.txt *.TXT);;Todos os arquivos (*)"), {},
-        [](const QString& caminho) { return QFileInfo(caminho).isFile(); });
-    if (arquivo.isEmpty()) return;
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        MostraMensagem("CT0151", mtErro, kBotoesOK, mbOK);
-        return;
-    }
-    const QByteArray texto = f.readAll();
-    // A local file has no generation date of the mailbox: its own date stands for it.
-    const QDate data = QFileInfo(arquivo).lastModified().date();
-    TTarefaChaveIdentificacao tarefa(db_, std::string(texto.constData(), static_cast<size_t>(texto.size())),
-                                     data.isValid() ? EncodeDate(data.year(), data.month(), data.day()) : Hoje());
-    tarefa.Ganchos.MostraConsulta = [this] { OcorrenciaChaveClick(); };
-    {
-        TCursorOcupado ocupado(ControlesTela());
-        ExecutaEmSegundoPlano(tarefa);
-    }
-}
+void TfrmPrincipal::CargaOcorrenciaChaveClick() { AbreRecebidos(krChave); }
 
 // The worker screen's button: the occurrences of the link being edited.
 void TfrmPrincipal::OcorrenciaSaldoVinculo() {
@@ -1800,27 +1783,99 @@ void TfrmPrincipal::SolicitarReenvioClick() {
     janela.exec();
 }
 
-void TfrmPrincipal::CargaGuiasProcessadasClick() {
-    // A local file until the received-files window brings them from the mailbox.
-    const QString arquivo = EscolheArquivo(this, QStringLiteral("Selecione o arquivo de guias processadas"),
-                                           QStringLiteral("Todos os arquivos (*)"), {}, [](const QString& caminho) {
-                                               std::error_code ec;
-                                               return std::filesystem::is_regular_file(caminho.toStdString(), ec);
-                                           });
-    if (arquivo.isEmpty()) return;
-    std::ifstream f(arquivo.toStdString(), std::ios::binary);
-    std::stringstream texto;
-    texto << f.rdbuf();
-    TTarefaRetornoGuia tarefa(db_, texto.str(), &arvore_);
-    tarefa.Ganchos.MostraRelatorio = [this] {
-        if (const TDescricaoRelatorio* r = ProcuraRelatorio("inconsistencias-guias")) MostraRelatorio(this, r->monta({}));
-        else VersaoFutura();
+void TfrmPrincipal::CargaGuiasProcessadasClick() { AbreRecebidos(krGuias); }
+
+void TfrmPrincipal::AbreRecebidos(int tipo) {
+    struct Definicao {
+        int tipo;
+        const char* legenda;
+        const char* parametro;  // of "CT0260"
     };
+    static const Definicao kDefinicoes[] = {
+        {krSaldo, "Arquivos de Saldo Rescisório", "Saldo"},
+        {krChave, "Arquivo de Ocorrência Chave de Identificação", nullptr},
+        {krGuias, "Arquivos de Guias Processadas na KORVA", "Guias Processadas na KORVA"},
+        {krReenvioRejeitado, "Arquivos de Reenvio Rejeitados", "Reenvio Rejeitado"},
+    };
+    const Definicao* d = nullptr;
+    for (const auto& x : kDefinicoes)
+        if (x.tipo == tipo) d = &x;
+    if (!d) return;
+
+    int32_t tipoInscricao = 0;
+    int64_t inscricao = 0;
+    std::string codigo;
+    if (!TArquivosDisponiveis::Responsavel(db_, tipoInscricao, inscricao, codigo) && !codigo.empty()) {
+        MostraMensagem("CT" + codigo, mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    // The job runs under the progress window, with the main window told that it holds the database.
+    const EsperaTarefa janelaProgresso = TfrmProgImporta::Espera(this);
+    const EsperaTarefa espera = [this, &janelaProgresso](TProgressoCompartilhado& progresso,
+                                                         const std::function<bool()>& terminou) {
+        tarefaEmCurso_ = silencioso_ = true;
+        struct Fim {
+            TfrmPrincipal* j;
+            ~Fim() { j->tarefaEmCurso_ = j->silencioso_ = false; }
+        } fim{this};
+        janelaProgresso(progresso, terminou);
+    };
+    TArquivosDisponiveis::Carregador carrega = [this, tipo, &espera](const std::string& texto, TDateTime geracao) {
+        switch (tipo) {
+        case krGuias: {
+            TGanchosRetornoGuia ganchos;
+            ganchos.MostraRelatorio = [this] { ArquivoProcessado1Click(); };
+            return DesfechoCarga(CarregaRetornoGuias(db_, texto, espera, &arvore_, ganchos, true));
+        }
+        case krChave: {
+            TTarefaChaveIdentificacao tarefa(db_, texto, geracao);
+            tarefa.Ganchos.MostraConsulta = [this] { OcorrenciaChaveClick(); };
+            ExecutaTarefa(tarefa, db_, espera);
+            return DesfechoCarga(tarefa);
+        }
+        case krSaldo: {
+            TGanchosCargaSaldo ganchos;
+            ganchos.ConsultaSaldo = [this] { SaldoCarregadoIS1Click(); };
+            return DesfechoCarga(CarregaSaldo(db_, arvore_, texto, geracao, espera, ganchos, true));
+        }
+        default: return TDesfechoCarga{};
+        }
+    };
+    const std::unique_ptr<IConectividade> conectividade = TFabricaConectividade::Cria();
+    TfrmArquivosDisponiveis janela(*conectividade, tipo, tipoInscricao, inscricao, carrega, this);
+    janela.setWindowTitle(QString::fromUtf8(d->legenda));
+    if (!janela.CarregaDisponiveis()) {
+        if (janela.UltimaListagem() == TArquivosDisponiveis::Listagem::Nenhum) {
+            if (d->parametro) MostraMensagem("CT0260", mtInformacao, kBotoesOK, mbOK, d->parametro);
+            else MostraMensagem("CT0484", mtInformacao, kBotoesOK, mbOK);
+        }
+        return;
+    }
+    janela.exec();
+    AtualizaTela();
+}
+
+void TfrmPrincipal::ReceberArquivos1Click() {
+    int32_t tipoInscricao = 0;
+    int64_t inscricao = 0;
+    std::string codigo;
+    if (!TArquivosDisponiveis::Responsavel(db_, tipoInscricao, inscricao, codigo) && !codigo.empty()) {
+        MostraMensagem("FE" + codigo, mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    const std::unique_ptr<IConectividade> conectividade = TFabricaConectividade::Cria();
+    if (!TCertificado::Confere(*conectividade, tipoInscricao, inscricao, codigo)) {
+        MostraMensagem("FE" + codigo, mtErro, kBotoesOK, mbOK);
+        return;
+    }
+    int32_t retorno;
     {
         TCursorOcupado ocupado(ControlesTela());
-        ExecutaEmSegundoPlano(tarefa);
+        retorno = conectividade->ReceberQUIL(SistemaQuil);
     }
-    AtualizaTela();
+    const TResultadoMensagem r = TRetornoConectividade::Recebimento(retorno);
+    if (!r.Codigo.empty())
+        MostraMensagem("RA" + r.Codigo, r.Erro ? mtErro : mtInformacao, kBotoesOK, mbOK);
 }
 
 }  // namespace quil::ui

@@ -195,8 +195,13 @@ public:
     void OcorrenciaSaldoVinculo();
     // "Oco&rrência Chave Identificação": the query screen of the loaded identification-key files.
     void OcorrenciaChaveClick();
-    // "&Carga › Ocorrência Chave Identificação": a local file loaded by job kind 3.
+    // "&Carga › Ocorrência Chave Identificação": the received-files screen of kind 3.
     void CargaOcorrenciaChaveClick();
+    // The received-files screen of a kind (2 balance, 3 keys, 4 processed guides), or the
+    // message that nothing of it waits.
+    void AbreRecebidos(int tipo);
+    // "Rece&ber Arquivos": the certificate, then the component brings what waits.
+    void ReceberArquivos1Click();
     // "Novo › Empresa" (and the responsible frame's "&Nova Empresa"): a new employer under the root.
     void actIncluirEmpresaExecute();
     // F8 and F9 on the selected node: the responsible party, an employer or a link, each in its frame.

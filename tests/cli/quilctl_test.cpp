@@ -392,6 +392,8 @@ struct Caso {
     const char* contem = nullptr;   // a text the output must hold
     bool emUso = false;             // this test process holds the database meanwhile
     Stdout modo = Stdout::Pipe;
+    bool caixaVazia = false;        // receber: nothing waits in the mailbox
+    const char* deposita = nullptr; // receber: a fixture dropped in the mailbox as processed guides
 };
 
 // A well-formed typeable line of a guide (or one with a wrong block check digit).
@@ -533,6 +535,17 @@ const std::vector<Caso>& Casos() {
         {"carregar chave opcao", E::Fechada, {"carregar", "{F}CHAVES.txt", "--tipo", "chave", "--x"}, 2},
         {"carregar chave recusado saida fechada", E::Fechada, {"carregar", "{F}CHAVES_OUTRO.txt", "--tipo", "chave"}, 1,
          nullptr, false, Stdout::PipeFechado},
+        {"receber listar", E::Fechada, {"receber", "--listar"}, 0, "guias\t"},
+        {"receber guias", E::Fechada, {"receber", "--tipo", "guias"}, 0, "retirado da caixa postal"},
+        {"receber guias recusadas ficam", E::Fechada, {"receber", "--tipo", "guias"}, 1, "RECUSADO.RET: mantido", false,
+         Stdout::Pipe, false, "GUIAS_RECUSADO.RET"},
+        {"receber chave", E::Fechada, {"receber", "--tipo", "chave"}, 0, "retirado da caixa postal"},
+        {"receber saldo fica", E::Solicitada, {"receber", "--tipo", "saldo"}, 0, "mantido na caixa postal"},
+        {"receber nada esperando", E::Fechada, {"receber"}, 0, "Nenhum arquivo", false, Stdout::Pipe, true},
+        {"receber banco em uso", E::Fechada, {"receber"}, 1, "já está aberto", true},
+        {"receber saida fechada", E::Fechada, {"receber", "--tipo", "guias"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"receber opcao", E::Fechada, {"receber", "--x"}, 2, "Uso: quilctl receber"},
+        {"receber tipo desconhecido", E::Fechada, {"receber", "--tipo", "xyz"}, 2},
         {"carregar saldo", E::Solicitada, {"carregar", "{F}SALDO.txt", "--tipo", "saldo"}, 0, "12 conta(s) gravada(s)"},
         {"carregar saldo reconhecido", E::Solicitada, {"carregar", "{F}SALDO.txt"}, 0, "Carga do saldo"},
         {"carregar saldo sem solicitacao", E::Solicitada, {"carregar", "{F}SALDO_OUTRO.txt", "--tipo", "saldo"}, 1,
@@ -860,7 +873,24 @@ TEST_F(QuilctlTest, CadaSubcomandoTerminaComCodigoENuncaPorSinal) {
             outro.DefineBanco(pasta + "/QUIL/BD/ZEVO.FDB", TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
             outro.Connect();
         }
+        // receber takes files out of the mailbox: each of its cases works on a copy of it.
+        const std::string caixaComum = raiz_->Caminho() + "conectividade";
+        const bool receber = std::find(c.args.begin(), c.args.end(), "receber") != c.args.end();
+        if (receber) {
+            fs::copy(caixaComum, pasta + "_tev", fs::copy_options::recursive);
+            if (c.caixaVazia) fs::remove_all(pasta + "_tev/caixa/entrada");
+            if (c.deposita) {
+                std::ifstream f(Arquivo(c.deposita), std::ios::binary);
+                const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+                int32_t id = 0;
+                std::string erro;
+                EXPECT_TRUE(TCaixaPostal(pasta + "_tev").Deposita("GRP", texto, c.deposita, "22/05/2024", id, erro))
+                    << erro;
+            }
+            setenv("QUIL_TEV_CAMINHO", (pasta + "_tev").c_str(), 1);
+        }
         const Execucao e = Roda("quilctl", args, c.modo);
+        if (receber) setenv("QUIL_TEV_CAMINHO", caixaComum.c_str(), 1);
         if (c.emUso) outro.Disconnect();
         EXPECT_FALSE(e.sinal) << "sinal " << e.codigo << "\n" << e.saida;
         EXPECT_EQ(e.codigo, c.saida) << e.saida;
