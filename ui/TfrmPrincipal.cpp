@@ -1468,52 +1468,7 @@ void TfrmPrincipal::SolicitarArquivodeSaldoIS2Click() {
     janela.exec();
 }
 
-// Until the received-files screen exists, the file comes from a local folder.
-void TfrmPrincipal::ArquivodeSaldoIS1Click() {
-    const QString arquivo = EscolheArquivo(
-        this, QStringLiteral("Selecione o arquivo de saldo rescisório"),
-        QStringLiteral("Arquivos de texto (*.txt *.TXT);;Todos os arquivos (*)"), {},
-        [](const QString& caminho) { return QFileInfo(caminho).isFile(); });
-    if (arquivo.isEmpty()) return;
-    CarregaSaldoArquivo(arquivo.toStdString());
-}
-
-void TfrmPrincipal::CarregaSaldoArquivo(const std::string& arquivo) {
-    QFile f(QString::fromStdString(arquivo));
-    if (!f.open(QIODevice::ReadOnly)) {
-        MostraMensagem("CT0151", mtErro, kBotoesOK, mbOK);
-        return;
-    }
-    const QByteArray texto = f.readAll();
-    // A local file has no generation date of the mailbox: its own date stands for it.
-    const QDate data = QFileInfo(f).lastModified().date();
-    TGanchosCargaSaldo ganchos;
-    ganchos.ConfirmaContas = [this](std::vector<TContaCarregada>& contas) {
-        TConfirmacaoSaldo confirmacao(db_, arvore_, contas);
-        TfrmConfirmacaoSaldo janela(confirmacao, this);
-        janela.exec();
-        return confirmacao.Salvo();
-    };
-    ganchos.ConsultaSaldo = [this] { ConsultaSaldo(); };
-    const EsperaTarefa janelaProgresso = TfrmProgImporta::Espera(this);
-    const EsperaTarefa espera = [this, &janelaProgresso](TProgressoCompartilhado& progresso,
-                                                         const std::function<bool()>& terminou) {
-        tarefaEmCurso_ = silencioso_ = true;
-        struct Fim {
-            TfrmPrincipal* j;
-            ~Fim() { j->tarefaEmCurso_ = j->silencioso_ = false; }
-        } fim{this};
-        janelaProgresso(progresso, terminou);
-    };
-    {
-        TCursorOcupado ocupado(ControlesTela());
-        CarregaSaldo(db_, arvore_, std::string(texto.constData(), static_cast<size_t>(texto.size())),
-                     data.isValid() ? EncodeDate(data.year(), data.month(), data.day()) : Hoje(), espera, ganchos);
-    }
-    // The load moved the tree's entries (account situations, confirmed links, a rebuilt tree).
-    if (NoSelecionado() == kSemNo) SelecionaNo(arvore_.NoRaiz());
-    AtualizaTela();
-}
+void TfrmPrincipal::ArquivodeSaldoIS1Click() { AbreRecebidos(krSaldo); }
 
 void TfrmPrincipal::OcorrenciaSaldoClick() {
     TResultadoRelatorio r;
@@ -1835,7 +1790,14 @@ void TfrmPrincipal::AbreRecebidos(int tipo) {
         }
         case krSaldo: {
             TGanchosCargaSaldo ganchos;
-            ganchos.ConsultaSaldo = [this] { SaldoCarregadoIS1Click(); };
+            // Accounts of links already in the collection wait for the user's confirmation.
+            ganchos.ConfirmaContas = [this](std::vector<TContaCarregada>& contas) {
+                TConfirmacaoSaldo confirmacao(db_, arvore_, contas);
+                TfrmConfirmacaoSaldo janela(confirmacao, this);
+                janela.exec();
+                return confirmacao.Salvo();
+            };
+            ganchos.ConsultaSaldo = [this] { ConsultaSaldo(); };
             return DesfechoCarga(CarregaSaldo(db_, arvore_, texto, geracao, espera, ganchos, true));
         }
         default: return TDesfechoCarga{};

@@ -187,10 +187,9 @@ public:
     // "&Solicitar › &Arquivo de Saldo &Rescisório": the balance request window ("SS0088" when
     // there is no link to offer).
     void SolicitarArquivodeSaldoIS2Click();
-    // "&Carga › &Saldo Rescisório": a local balance load file run by job kind 2, whose finishing
-    // step asks for the confirmation of accounts of links in the collection.
+    // "&Carga › &Saldo Rescisório": the received balance files, each loaded by job kind 2, whose
+    // finishing step asks for the confirmation of accounts of links in the collection.
     void ArquivodeSaldoIS1Click();
-    void CarregaSaldoArquivo(const std::string& arquivo);
     void OcorrenciaSaldoClick();
     void OcorrenciaSaldoVinculo();
     // "Oco&rrência Chave Identificação": the query screen of the loaded identification-key files.
