@@ -67,13 +67,13 @@ int Restaurar(const std::vector<std::string>& args) {
         std::fprintf(stderr, "Uso: quilctl restaurar ARQUIVO [--formato 133] [--sim]\n");
         return 2;
     }
+    if (!AbrePrograma()) return 1;
     std::error_code ec;
     if (!fs::is_regular_file(arquivo, ec)) {
         MostraMensagem("990251", mtErro, kBotoesOK, mbOK);
         Detalhe(arquivo);
         return 1;
     }
-    if (!AbrePrograma()) return 1;
     if (MostraMensagem("990548", mtConfirmacao, kBotoesSimNao, mbNao, arquivo) != mrSim) {
         std::fprintf(stderr, "Restauração não confirmada: nada foi alterado.\n");
         return 1;
