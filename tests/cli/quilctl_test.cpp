@@ -415,6 +415,7 @@ const std::vector<Caso>& Casos() {
         {"substituir sem resposta", E::Importada, {"iniciar", "--substituir"}, 1, "nada foi alterado"},
         {"substituir recusado", E::Importada, {"--nao", "iniciar", "--substituir"}, 1, "nada foi alterado"},
         {"substituir confirmado", E::Importada, {"--sim", "iniciar", "--substituir"}, 0, "ZEVO.FDB.anterior"},
+        {"substituir guarda backup", E::Importada, {"--sim", "iniciar", "--substituir"}, 0, "Backup do banco atual"},
         {"substituir banco em uso", E::Importada, {"--sim", "iniciar", "--substituir"}, 1, "já está aberto", true},
 
         {"versao", E::Nova, {"versao"}, 0, "2.0.4"},
