@@ -692,8 +692,11 @@ TResultadoRestauracao RestauraBackup(TIbxUtils& db, const TPastas& pastas, const
 
     // What is replaced stays within reach.
     fs::create_directories(pastas.Backup(), ec);
-    r.copiaAnterior = pastas.Backup() + "/ZEVO_db_antes_restauracao_" +
-                      FormataDataHora("yyyymmddhhnnss", AgoraServidor(db, true)) + ".zip";
+    const std::string base = pastas.Backup() + "/ZEVO_db_antes_restauracao_" +
+                             FormataDataHora("yyyymmddhhnnss", AgoraServidor(db, true));
+    // Two restores within one second keep both copies.
+    r.copiaAnterior = base + ".zip";
+    for (int n = 2; fs::exists(r.copiaAnterior, ec); ++n) r.copiaAnterior = base + "_" + std::to_string(n) + ".zip";
     if (FazBackup(db, pastas, r.copiaAnterior, detalhe) != "0252") {
         fs::remove(r.copiaAnterior, ec);
         r.copiaAnterior.clear();
