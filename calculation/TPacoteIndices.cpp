@@ -22,9 +22,6 @@ int64_t Potencia(int64_t base, int expoente) {
     return r;
 }
 
-// No date, timestamp or number is written with more characters than this; a longer text is
-// not an index, and a text parameter must stay well inside the engine's VARCHAR limit.
-constexpr size_t kTamanhoMaximoTexto = 256;
 
 bool EhEspaco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 bool EhLetra(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -56,7 +53,7 @@ struct Literal {
 // stops the reading and is remembered, so that the refusal names it.
 class Leitor {
 public:
-    explicit Leitor(std::string_view s) : s_(s) {}
+    Leitor(std::string_view s, size_t maximoTexto) : s_(s), maximoTexto_(maximoTexto) {}
 
     void Espacos() {
         while (i_ < s_.size() && EhEspaco(s_[i_])) ++i_;
@@ -204,7 +201,7 @@ private:
             }
             i_ = j + 1;
         }
-        if (t.size() > kTamanhoMaximoTexto) return Erro(motivo, "texto longo demais para um índice");
+        if (t.size() > maximoTexto_) return Erro(motivo, "texto longo demais");
         v.tipo = Literal::Tipo::Texto;
         v.texto = std::move(t);
         return true;
@@ -261,6 +258,7 @@ private:
         if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(numero)) return Nao(motivo);
         v.tipo = Literal::Tipo::Real;
         v.real = negativo ? -numero : numero;
+        v.texto = (negativo ? "-" : "") + std::string(texto);
         i_ = j;
         return true;
     }
@@ -271,6 +269,7 @@ private:
     }
 
     std::string_view s_;
+    size_t maximoTexto_;
     size_t i_ = 0;
     bool comentario_ = false;
 };
@@ -344,7 +343,10 @@ bool InterpretaSemComentario(const TArquivoPacote& arquivo, Leitor& l, TLinhaPac
         switch (v.tipo) {
             case Literal::Tipo::Nenhum:
             case Literal::Tipo::Nulo: saida.valores.push_back(Parametro::Nulo()); break;
-            case Literal::Tipo::Real: saida.valores.emplace_back(v.real); break;
+            case Literal::Tipo::Real:
+                if (arquivo.numerosExatos) saida.valores.emplace_back(std::move(v.texto));
+                else saida.valores.emplace_back(v.real);
+                break;
             case Literal::Tipo::Inteiro: saida.valores.emplace_back(static_cast<long long>(v.inteiro)); break;
             case Literal::Tipo::Texto: saida.valores.emplace_back(std::move(v.texto)); break;
         }
@@ -420,7 +422,7 @@ bool InterpretaLinhaPacote(const TArquivoPacote& arquivo, std::string_view linha
     saida.colunas.clear();
     saida.valores.clear();
     saida.conversoes.clear();
-    Leitor l(linha);
+    Leitor l(linha, arquivo.tamanhoMaximoTexto);
     if (InterpretaSemComentario(arquivo, l, saida, motivo)) return true;
     // A comment can hide what the line does from whoever reads it: refused as such.
     if (l.Comentario()) motivo = "comentário na linha";

@@ -12,7 +12,7 @@
 
 namespace quil {
 
-enum class TipoValorPacote { Data, Numero };
+enum class TipoValorPacote { Data, Numero, Texto };
 
 struct TColunaPacote {
     const char* nome;
@@ -23,6 +23,8 @@ struct TArquivoPacote {
     const char* nome;    // entry name of the data file
     const char* tabela;  // the only table its lines may write
     std::vector<TColunaPacote> colunas;  // every column of the table, in table order
+    size_t tamanhoMaximoTexto = 256;     // longest text literal accepted
+    bool numerosExatos = false;          // numbers bound as their text, so the engine keeps every digit
 };
 
 // The four data files, in import order: DIAUTIL, GUIARESCISORIA, SIMPLIFICADO, PRORATA.

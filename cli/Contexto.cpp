@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "core/TAmbiente.h"
 #include "core/TConstrutorBanco.h"
 #include "core/TEsquema.h"
 #include "core/TMensagens.h"
+#include "maintenance/TBackup.h"
 
 namespace quil::cli {
 
@@ -42,11 +44,24 @@ int ComandoIniciar(const std::vector<std::string>& args) {
     }
     op.pastaDados = PastaDadosPadrao();
     op.progresso = [](const std::string& etapa) { std::fprintf(stderr, "%s\n", etapa.c_str()); };
-    op.confirmaSubstituicao = [](const std::string& copia) {
-        // The database in use may be the one being replaced, so the text does not come from it.
-        return MostraMensagemLista("0490", mtConfirmacao, kBotoesSimNao, {copia}, mbNao, kTextoSubstituicao) == mrSim;
-    };
     const TPastas& pastas = TAplicacao::Instancia().Pastas();
+    op.confirmaSubstituicao = [&pastas](const std::string& copia) {
+        // The database in use may be the one being replaced, so the text does not come from it.
+        if (MostraMensagemLista("0490", mtConfirmacao, kBotoesSimNao, {copia}, mbNao, kTextoSubstituicao) != mrSim)
+            return false;
+        // Its contents also go into a backup archive, which a restore takes back.
+        TIbxUtils atual;
+        atual.DefineBanco(pastas.Banco(), TAmbiente::UsuarioBanco(), TAmbiente::SenhaBanco());
+        atual.Connect();
+        const std::string arquivo = pastas.Backup() + "/" + NomeBackupPadrao(atual);
+        std::string detalhe;
+        if (FazBackup(atual, pastas, arquivo, detalhe) != "0252") {
+            std::fprintf(stderr, "Não foi possível gravar o backup do banco atual: %s\n", detalhe.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "Backup do banco atual: %s\n", arquivo.c_str());
+        return true;
+    };
     TCriacaoPasta r;
     try {
         r = CriaPastaPrograma(pastas, op);

@@ -15,18 +15,25 @@
 #include "files/TTarefaFolha.h"
 #include "ui/DialogoArquivo.h"
 #include "ui/TfrmProgImporta.h"
+#include "ui/TfrmBackup.h"
 #include "ui/TfrmResponsavel.h"
 
 namespace quil::ui {
 
 namespace {
 
-void RestauracaoIndisponivel(QWidget*, int) { MostraMensagem("0502", mtInformacao, kBotoesOK, mbOK); }
+// The restore window run from the wizard: shown, "&Avançar", then "&Cancelar".
+void RestauraPelaJanela(QWidget* pai, int formato) {
+    TfrmRestaurarBackup janela(TAplicacao::Instancia().BD(), formato, pai);
+    janela.show();
+    janela.btnAvancarClick();
+    janela.btnCancelar->click();
+}
 
 }  // namespace
 
 std::function<void(QWidget*, int)>& TfrmEntrada::Restauracao() {
-    static std::function<void(QWidget*, int)> f = RestauracaoIndisponivel;
+    static std::function<void(QWidget*, int)> f = RestauraPelaJanela;
     return f;
 }
 

@@ -74,6 +74,7 @@
 #include "ui/DialogoArquivo.h"
 #include "ui/ExibeRelatorio.h"
 #include "ui/TCursorOcupado.h"
+#include "ui/TfrmBackup.h"
 #include "ui/TFrameAbreMovimento.h"
 #include "ui/TFrameConsulta.h"
 #include "ui/TFrameDadosComplementares.h"
@@ -314,9 +315,10 @@ constexpr DefinicaoAcao kAcoes[] = {
      &TfrmPrincipal::SolicitarArquivodeSaldoIS2Click, Espera::Nao},
     {A::SolicitarReenvio, "ReenviodeArquivoProcessado2", "&Reenvio de Guias &Processadas na KORVA",
      &TfrmPrincipal::SolicitarReenvioClick, Espera::Nao},
-    {A::FazerBackup, "FazerBackup1", "&Fazer Backup", nullptr, Espera::Sim},
-    {A::RestaurarBackup, "RestaurarBackup1", "&Restaurar Backup", nullptr, Espera::Sim},
-    {A::RestaurarBackupAntigo, "RestaurarBackupSQL", "Restaurar Backup versão 1.3.3", nullptr, Espera::Sim},
+    {A::FazerBackup, "FazerBackup1", "&Fazer Backup", &TfrmPrincipal::FazerBackupClick, Espera::Nao},
+    {A::RestaurarBackup, "RestaurarBackup1", "&Restaurar Backup", &TfrmPrincipal::RestaurarBackupClick, Espera::Nao},
+    {A::RestaurarBackupAntigo, "RestaurarBackupSQL", "Restaurar Backup versão 1.3.3",
+     &TfrmPrincipal::RestaurarBackupAntigoClick, Espera::Nao},
     {A::ReceberArquivos, "ReceberArquivos1", "Rece&ber Arquivos", &TfrmPrincipal::ReceberArquivos1Click, Espera::Nao},
     {A::Ajuda, "Ajuda2", "&Ajuda", nullptr, Espera::Nao},
     {A::SiteKorva, "SitedaKORVA1", "Site da &KORVA", &TfrmPrincipal::SitedaKORVA1Click, Espera::Nao},
@@ -1610,6 +1612,22 @@ void TfrmPrincipal::AlteraoCadastral1Click() {
 
 void TfrmPrincipal::FolhadePagamento1Click() {
     ExibeRelatorio(this, [this] { return TRelInconsistencia::Imprime(db_, naFolha); });
+}
+
+void TfrmPrincipal::FazerBackupClick() {
+    TfrmBackup janela(db_, this);
+    janela.exec();
+}
+
+void TfrmPrincipal::Restaura(int formato) {
+    TfrmRestaurarBackup janela(db_, formato, this);
+    // The whole database changed: the tree and the frames are built again.
+    janela.aoRestaurar = [this] {
+        Reconstroi();
+        AtualizaTela();
+    };
+    janela.mostraInconsistencias = [this] { Fechamento1Click(); };
+    janela.exec();
 }
 
 void TfrmPrincipal::Fechamento1Click() {

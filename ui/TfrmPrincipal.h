@@ -210,6 +210,11 @@ public:
     // empty under the selected employer for a new worker or link.
     void NovoTrabalhador();
     void Sair1Click();
+    // "&Ferramentas": backup of the database and its restore (current format, version 1.3.3).
+    void FazerBackupClick();
+    void RestaurarBackupClick() { Restaura(0); }
+    void RestaurarBackupAntigoClick() { Restaura(1); }
+    void Restaura(int formato);
     void Sobre1Click();
     void SitedaKORVA1Click();
     // "&Relatórios" › "&Guias": the guide filter, then the guide query.

@@ -161,6 +161,8 @@ protected:
         fs::copy(r + "modelos/indices", r + "modelos/importada", fs::copy_options::recursive);
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "importar", r + "ZEVO.RE"}), "importar");
         exige(Roda("quilctl", {"--home", r + "modelos/importada", "--sim", "marcar", "--todos"}), "marcar");
+        exige(Roda("quilctl", {"--home", r + "modelos/importada", "backup", r + "backup.zip"}), "backup");
+        std::ofstream(r + "naozip.zip", std::ios::binary) << "isto não é um zip";
         // The closing's connectivity: the local mailbox with the responsible party's certificate.
         fs::create_directories(r + "conectividade");
         setenv("QUIL_TEV_CAMINHO", (r + "conectividade").c_str(), 1);
@@ -415,6 +417,7 @@ const std::vector<Caso>& Casos() {
         {"substituir sem resposta", E::Importada, {"iniciar", "--substituir"}, 1, "nada foi alterado"},
         {"substituir recusado", E::Importada, {"--nao", "iniciar", "--substituir"}, 1, "nada foi alterado"},
         {"substituir confirmado", E::Importada, {"--sim", "iniciar", "--substituir"}, 0, "ZEVO.FDB.anterior"},
+        {"substituir guarda backup", E::Importada, {"--sim", "iniciar", "--substituir"}, 0, "Backup do banco atual"},
         {"substituir banco em uso", E::Importada, {"--sim", "iniciar", "--substituir"}, 1, "já está aberto", true},
 
         {"versao", E::Nova, {"versao"}, 0, "2.0.4"},
@@ -468,6 +471,25 @@ const std::vector<Caso>& Casos() {
         {"indices corrompido", E::Nova, {"indices", "{F}corrompido/IndicesZEVO.zip"}, 1},
         {"indices banco em uso", E::Nova, {"indices", "{F}IndicesZEVO.zip"}, 1, "já está aberto", true},
         {"indices sem argumento", E::Nova, {"indices"}, 2},
+
+        {"backup", E::Importada, {"backup"}, 0, "QUIL/Backup/ZEVO_db_"},
+        {"backup saida escolhida", E::Importada, {"backup", "{F}casos/copia.zip"}, 0, "copia.zip"},
+        {"backup pasta de saida inexistente", E::Importada, {"backup", "{F}nao/existe/copia.zip"}, 1, "990107"},
+        {"backup sem QUIL.ini", E::SemIni, {"backup"}, 1, "QUIL.ini"},
+        {"backup banco em uso", E::Importada, {"backup"}, 1, "já está aberto", true},
+        {"backup saida fechada", E::Importada, {"backup"}, 1, nullptr, false, Stdout::PipeFechado},
+        {"backup opcao", E::Importada, {"backup", "--x"}, 2},
+        {"restaurar", E::Nova, {"--sim", "restaurar", "{F}backup.zip"}, 0, "Backup restaurado"},
+        {"restaurar sem confirmacao", E::Nova, {"restaurar", "{F}backup.zip"}, 1, "nada foi alterado"},
+        {"restaurar arquivo inexistente", E::Nova, {"--sim", "restaurar", "{F}nao/backup.zip"}, 1, "990251"},
+        {"restaurar arquivo recusado", E::Nova, {"--sim", "restaurar", "{F}naozip.zip"}, 1, "990104"},
+        {"restaurar formato 133 recusado", E::Nova, {"--sim", "restaurar", "{F}backup.zip", "--formato", "133"}, 1,
+         "990104"},
+        {"restaurar banco em uso", E::Nova, {"--sim", "restaurar", "{F}backup.zip"}, 1, "já está aberto", true},
+        {"restaurar saida fechada", E::Nova, {"--sim", "restaurar", "{F}backup.zip"}, 1, nullptr, false,
+         Stdout::PipeFechado},
+        {"restaurar opcao", E::Nova, {"restaurar", "{F}backup.zip", "--x"}, 2},
+        {"restaurar sem argumento", E::Nova, {"restaurar"}, 2},
 
         {"abrir", E::Indices, {"abrir", kRecolhimento}, 0, "Coleta aberta"},
         {"abrir sem indices", E::Nova, {"abrir", kRecolhimento}, 1},

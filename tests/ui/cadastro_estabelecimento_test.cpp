@@ -412,15 +412,9 @@ TEST_F(CadastroEstabelecimentoTest, AssistenteImportaFolhaPeloTrabalhoEmSegundoP
     EXPECT_TRUE(w.findChild<QWidget*>("pnlDireita")->isEnabled());
 }
 
-TEST_F(CadastroEstabelecimentoTest, AssistenteRestaurarDizQueNaoEstaDisponivel) {
+TEST_F(CadastroEstabelecimentoTest, AssistenteTerminaQuandoARestauracaoTrazEmpresas) {
     TfrmEntrada w(db(), arvore_);
-    for (auto opcao : {TfrmEntrada::opRestaurar, TfrmEntrada::opRestaurarAntigo}) {
-        w.SelecionaOpcao(opcao);
-        w.btnAvancarClick();
-    }
-    EXPECT_EQ(roteiro_.codigos, (std::vector<std::string>{"0502", "0502"}));
-    EXPECT_NE(w.result(), QDialog::Accepted);
-
+    w.SelecionaOpcao(TfrmEntrada::opRestaurarAntigo);
     // Once a restore puts a database in place, the wizard ends with its payment date loaded.
     auto& gancho = TfrmEntrada::Restauracao();
     const auto original = gancho;
