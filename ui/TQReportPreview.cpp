@@ -177,7 +177,14 @@ TQReportPreview::TQReportPreview(const TDocumento& documento, QWidget* pai, int 
     MontaJanela();
 }
 
-TQReportPreview::~TQReportPreview() = default;
+TQReportPreview::~TQReportPreview() {
+    // Hiding the window in QDialog's destructor moves the focus out of the zoom box, whose
+    // signals would then reach a window already half destroyed.
+    if (caixaZoom_) {
+        caixaZoom_->disconnect(this);
+        caixaZoom_->lineEdit()->disconnect(this);
+    }
+}
 
 void TQReportPreview::MontaJanela() {
     setWindowTitle(Q(documento_.Titulo()));
